@@ -52,11 +52,11 @@ void DirectoryListing::sortByName()
     });
 }
 
-bool searchDirectory(std::string_view spec, DirectoryListing& out, bool includeHidden)
+bool searchDirectory(std::string_view query, DirectoryListing& out, bool includeHidden)
 {
-    const std::size_t cut = spec.rfind(kPathSeparator);
-    std::string directory = cut == std::string_view::npos ? std::string(".") : std::string(spec.substr(0, cut + 1));
-    const WildcardPattern pattern(cut == std::string_view::npos ? spec : spec.substr(cut + 1));
+    const std::size_t cut = query.rfind(kPathSeparator);
+    std::string directory = cut == std::string_view::npos ? std::string(".") : std::string(query.substr(0, cut + 1));
+    const WildcardPattern pattern(cut == std::string_view::npos ? query : query.substr(cut + 1));
     return readDirectory(directory, out, &pattern, includeHidden);
 }
 

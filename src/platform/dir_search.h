@@ -61,9 +61,9 @@ bool nameOrderLess(std::string_view a, std::string_view b);
 bool readDirectory(const std::string& directory, DirectoryListing& out,
                    const WildcardPattern* pattern = nullptr, bool includeHidden = false);
 
-// A Windows-style search spec: an optional directory part ending in a separator,
+// A Windows-style search: an optional directory part ending in a separator,
 // then a pattern ("docs/*.txt" lists docs with "*.txt"; "*.txt" the current
 // directory).
-bool searchDirectory(std::string_view spec, DirectoryListing& out, bool includeHidden = false);
+bool searchDirectory(std::string_view query, DirectoryListing& out, bool includeHidden = false);
 
 } // namespace arvento::platform

@@ -87,7 +87,7 @@ TEST(DirectorySearch, KindsHiddenSpecialAndLinks)
         EXPECT_EQ(listing.isHidden(i), listing.name(i)[0] == '.');
 }
 
-TEST(DirectorySearch, SpecWithDirectoryPartAndPattern)
+TEST(DirectorySearch, QueryWithDirectoryPartAndPattern)
 {
     TempDir dir;
     test::writeFile(dir / "docs/a.TXT", "");

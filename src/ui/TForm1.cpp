@@ -401,8 +401,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete)
             Guard([&] { ListView1KeyDown(kVkDelete, key->modifiers()); });
-        if (key->key() == Qt::Key_F10 && (key->modifiers() & Qt::ShiftModifier)) {
-            // The keyboard's way to the context menu, as on other desktops.
+        if (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && (key->modifiers() & Qt::ShiftModifier))) {
+            // The keyboard's ways to the context menu.
             QTreeWidgetItem* current = ListView1->currentItem();
             const QPoint at = current ? ListView1->visualItemRect(current).bottomLeft() : QPoint(0, 0);
             Guard([&] { showPopupMenu(at); });

@@ -11,6 +11,8 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QtTest>
+#include <QContextMenuEvent>
+#include <functional>
 
 #include "platform/error.h"
 #include "support/gui_support.h"
@@ -309,6 +311,34 @@ private slots:
         QCOMPARE(form.SelectedIndex(), 0);
         QTest::keyClick(form.ListView1, Qt::Key_End);
         QCOMPARE(form.SelectedIndex(), 5);
+    }
+
+    void contextMenuOpensFromMouseAndKeyboard()
+    {
+        writeSetsOfEveryStatus();
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE(form.ListView1->topLevelItemCount(), 6);
+        form.ListView1->setFocus();
+
+        const auto openedBy = [&](const std::function<void()>& action) {
+            action();
+            const bool shown = form.PopupMenu1->isVisible();
+            form.PopupMenu1->hide();
+            return shown;
+        };
+        QVERIFY(openedBy([&] { QTest::keyClick(form.ListView1, Qt::Key_Menu); }));
+        QVERIFY(openedBy([&] { QTest::keyClick(form.ListView1, Qt::Key_F10, Qt::ShiftModifier); }));
+        QVERIFY(openedBy([&] {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(30, 30),
+                                    form.ListView1->viewport()->mapToGlobal(QPoint(30, 30)));
+            QApplication::sendEvent(form.ListView1->viewport(), &click);
+        }));
+        // Also with no row selected, every item is enabled.
+        QCOMPARE(form.SelectedIndex(), -1);
+        for (QAction* a : form.PopupMenu1->actions())
+            QVERIFY(a->isEnabled());
     }
 
     void deleteKeyAsksAndRemoves()

@@ -1,6 +1,6 @@
 #include "app/application.h"
 
-#include <QIcon>
+#include "ui/artwork.h"
 
 #include "ui/error_guard.h"
 
@@ -11,7 +11,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setOrganizationName(QStringLiteral("Arvento"));
     setApplicationName(QStringLiteral("Arvento"));
     setApplicationVersion(QStringLiteral("2.3"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/app_icon.svg")));
+    setWindowIcon(ui::IconFrom(QStringLiteral(":/images/app_icon.svg")));
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

@@ -4,10 +4,22 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+// The resources live in a static library: referencing them keeps the linker
+// from dropping them.
+static void initArtworkResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(arvento);
+        return true;
+    }();
+    (void)done;
+}
+
 namespace arvento::ui {
 
 QPixmap Picture(const QString& resource, QSize size, qreal devicePixelRatio)
 {
+    initArtworkResources();
     QSvgRenderer renderer(resource);
     if (!size.isValid())
         size = renderer.defaultSize();
@@ -26,6 +38,7 @@ QPixmap Picture(const QString& resource, QSize size, qreal devicePixelRatio)
 
 QIcon IconFrom(const QString& resource)
 {
+    initArtworkResources();
     return QIcon(resource);
 }
 

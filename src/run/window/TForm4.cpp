@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
 #include <exception>
@@ -189,7 +190,9 @@ void TForm4::RunPass()
         // Always the top entry.
         const QModelIndex top = pending_->index(0);
         ListBox1->setCurrentIndex(top);
-        ListBox1->scrollTo(top);
+        // Scrolled into view: the top entry is in view at the top. (scrollTo()
+        // would lay out the whole list again for every entry.)
+        ListBox1->verticalScrollBar()->setValue(0);
         const std::string source = pending_->entry(0);
 
         const std::string directory = mapping.backupDirectory(source);

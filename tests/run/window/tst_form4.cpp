@@ -554,6 +554,26 @@ private slots:
         QCOMPARE(namesIn(bak), std::vector<std::string> {"big.bin"});
     }
 
+    void aFailedFlushAtTheEndOfThePassIsReported()
+    {
+        file(src + "/empty", "", kNew); // nothing to copy, so the free-space check passes
+        selectSet();
+        auto form = openWindow();
+        test::removeTree(dst);
+        test::writeFile(dst, "the destination is gone");
+        setNextAnswer(mrOk);
+        setNextAnswer(mrOk);
+        form->Button4->click();
+
+        QCOMPARE(shownMessages().size(), std::size_t(2));
+        QVERIFY(shownMessages()[0].text.startsWith(QStringLiteral("I can't create directory :")));
+        QCOMPARE(shownMessages()[1].title, QStringLiteral("Arvento 2.3"));
+        QCOMPARE(shownMessages()[1].type, DlgType::Error);
+        QCOMPARE(shownMessages()[1].text,
+                 QFile::decodeName(("Unable to write to " + dst + ": Not a directory.").c_str()));
+        QCOMPARE(buttons(*form), QStringLiteral("-PC")); // halted, Close enabled again
+    }
+
     void notEnoughFreeSpaceRefusesTheRun()
     {
         file(src + "/a.txt", "a", kNew);

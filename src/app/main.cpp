@@ -1,11 +1,18 @@
-#include <QApplication>
-#include <QWidget>
+// Arvento: one running copy per user, the main window, the message loop.
+#include "app/application.h"
+#include "platform/instance_lock.h"
+#include "ui/TForm1.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QWidget w;
-    w.setWindowTitle(QStringLiteral("Arvento 2.3"));
-    w.show();
-    return app.exec();
+    // Checked before any window exists, so a second copy ends without a trace.
+    arvento::platform::InstanceLock lock("arvento");
+    if (lock.state() == arvento::platform::InstanceLock::State::HeldElsewhere)
+        return 0;
+
+    arvento::app::Application app(argc, argv);
+    arvento::ui::TForm1 form;
+    form.show();
+    app.exec();
+    return 0;
 }

@@ -47,7 +47,9 @@ public:
 
     // Writes the file back now if anything changed. Throws Error
     // "Unable to write to <path>" when it cannot; the file on disk is then
-    // left exactly as it was and the pending changes are dropped.
+    // left exactly as it was and the pending changes are dropped. A file that
+    // is read-only by its mode, or that existed but could not be read when the
+    // object was made, is never replaced.
     void flush();
 
 private:

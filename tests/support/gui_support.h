@@ -1,1 +1,34 @@
 #pragma once
+// Shared set-up for window tests: every test program gets its own settings
+// store and set file in a temporary directory, never the user's.
+#include <QString>
+#include <functional>
+#include <string>
+
+#include "support/temp_dir.h"
+
+class QWidget;
+
+namespace arvento::test {
+
+class GuiEnvironment {
+public:
+    GuiEnvironment();
+    ~GuiEnvironment();
+    const TempDir& dir() const { return dir_; }
+    // The set file the program uses during the test.
+    std::string setFile() const { return dir_ / "arvento.ini"; }
+    // The settings file that keeps the main window's position.
+    QString positionFile() const;
+    void writeSetFile(const std::string& content) const;
+    std::string readSetFile() const;
+
+private:
+    TempDir dir_;
+};
+
+// Runs action on the next modal window that opens (polled from a timer), so a
+// test can drive a real modal loop; gives up after timeoutMs.
+void OnNextModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
+
+} // namespace arvento::test

@@ -1,0 +1,30 @@
+#include "app/application.h"
+
+#include "ui/artwork.h"
+
+#include "ui/error_guard.h"
+
+namespace arvento::app {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setOrganizationName(QStringLiteral("Arvento"));
+    setApplicationName(QStringLiteral("Arvento"));
+    setApplicationVersion(QStringLiteral("2.3"));
+    setWindowIcon(ui::IconFrom(QStringLiteral(":/images/app_icon.svg")));
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    // Handlers guard themselves; this is the last net for anything that does not.
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        ui::ReportEscapedError(error);
+    } catch (...) {
+        ui::ReportUnknownError();
+    }
+    return false;
+}
+
+} // namespace arvento::app

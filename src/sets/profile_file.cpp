@@ -1,0 +1,513 @@
+#include "sets/profile_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+#include "platform/error.h"
+#include "platform/random.h"
+
+namespace arvento {
+
+namespace {
+
+// Values are read back through a 2048-byte buffer on Windows: 2047 bytes and a zero.
+constexpr std::size_t kMaxValue = 2047;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string lowerCopy(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = asciiLower(c);
+    return out;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    return true;
+}
+
+std::string_view trimBlanks(std::string_view s)
+{
+    std::size_t b = 0, e = s.size();
+    while (b < e && isBlank(s[b]))
+        ++b;
+    while (e > b && isBlank(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+
+// A name as it is written and matched: a line break would start a new line
+// in the file, so the name ends before one; blanks around it are not kept
+// by reading, so they are not written either.
+std::string cleanName(const std::string& name)
+{
+    std::string_view v(name);
+    v = v.substr(0, v.find_first_of("\r\n"));
+    return std::string(trimBlanks(v));
+}
+
+// A value ends at the first zero byte (as the C interface would see it) and
+// before any line break, which would otherwise inject lines into the file.
+std::string_view cleanValue(const std::string& value)
+{
+    std::string_view v(value);
+    return v.substr(0, v.find_first_of(std::string_view("\0\r\n", 3)));
+}
+
+struct Line {
+    std::string text;
+    bool isKey = false;
+    // Blank-trimmed spans of the key name and the value within text.
+    std::size_t keyPos = 0, keyLen = 0, valuePos = 0, valueLen = 0;
+
+    std::string_view key() const { return std::string_view(text).substr(keyPos, keyLen); }
+    std::string_view rawValue() const { return std::string_view(text).substr(valuePos, valueLen); }
+};
+
+struct Section {
+    std::string header; // the header line as stored
+    std::string name;   // the name between the brackets, blanks trimmed
+    std::vector<Line> lines;
+};
+
+// Kinds of lines as the Windows profile functions read them.
+enum class LineKind { Other, Header, Key };
+
+LineKind classify(const std::string& text, std::string_view* name, Line* line)
+{
+    std::string_view all(text);
+    std::string_view v = trimBlanks(all);
+    if (v.empty() || v.front() == ';')
+        return LineKind::Other;
+    if (v.front() == '[') {
+        auto close = v.rfind(']');
+        if (close != std::string_view::npos && close > 0) {
+            if (name)
+                *name = trimBlanks(v.substr(1, close - 1));
+            return LineKind::Header;
+        }
+    }
+    auto eq = v.find('=');
+    if (eq == std::string_view::npos)
+        return LineKind::Other;
+    if (line) {
+        std::string_view key = trimBlanks(v.substr(0, eq));
+        std::string_view value = trimBlanks(v.substr(eq + 1));
+        line->keyPos = static_cast<std::size_t>(key.data() - all.data());
+        line->keyLen = key.size();
+        line->valuePos = static_cast<std::size_t>(value.data() - all.data());
+        line->valueLen = value.size();
+    }
+    return LineKind::Key;
+}
+
+Line makeLine(std::string text)
+{
+    Line line;
+    line.text = std::move(text);
+    line.isKey = classify(line.text, nullptr, &line) == LineKind::Key;
+    return line;
+}
+
+std::string readValue(const Line& line)
+{
+    std::string_view v = line.rawValue();
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    v = v.substr(0, v.find('\0'));
+    if (v.size() > kMaxValue)
+        v = v.substr(0, kMaxValue);
+    return std::string(v);
+}
+
+} // namespace
+
+struct ProfileFile::Impl {
+    std::string path;
+    std::vector<Line> preamble; // lines before the first section
+    std::vector<Section> sections;
+    std::unordered_map<std::string, std::size_t> firstByName; // lower-cased name -> first section
+    std::string onDisk; // the file's bytes as last read or written
+    bool unreadable = false;
+    bool dirty = false;
+
+    void parse(const std::string& bytes);
+    std::string serialize() const;
+    void reindex();
+    Section* find(const std::string& cleanedName);
+    static const Line* findKey(const Section& s, const std::string& cleanedKey);
+    void load();
+    bool writeBack();
+};
+
+void ProfileFile::Impl::parse(const std::string& bytes)
+{
+    preamble.clear();
+    sections.clear();
+    std::vector<Line>* into = &preamble;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t nl = bytes.find('\n', start);
+        std::size_t end = nl == std::string::npos ? bytes.size() : nl;
+        std::size_t contentEnd = end;
+        if (contentEnd > start && bytes[contentEnd - 1] == '\r')
+            --contentEnd;
+        std::string text = bytes.substr(start, contentEnd - start);
+        std::string_view name;
+        Line line;
+        switch (classify(text, &name, &line)) {
+        case LineKind::Header: {
+            Section s;
+            s.name = std::string(name);
+            s.header = std::move(text);
+            sections.push_back(std::move(s));
+            into = &sections.back().lines;
+            break;
+        }
+        case LineKind::Key:
+            line.text = std::move(text);
+            line.isKey = true;
+            into->push_back(std::move(line));
+            break;
+        case LineKind::Other:
+            line.text = std::move(text);
+            into->push_back(std::move(line));
+            break;
+        }
+        start = end + 1;
+    }
+    reindex();
+}
+
+std::string ProfileFile::Impl::serialize() const
+{
+    std::size_t size = 0;
+    for (const Line& l : preamble)
+        size += l.text.size() + 2;
+    for (const Section& s : sections) {
+        size += s.header.size() + 2;
+        for (const Line& l : s.lines)
+            size += l.text.size() + 2;
+    }
+    std::string out;
+    out.reserve(size);
+    for (const Line& l : preamble)
+        out.append(l.text).append("\r\n");
+    for (const Section& s : sections) {
+        out.append(s.header).append("\r\n");
+        for (const Line& l : s.lines)
+            out.append(l.text).append("\r\n");
+    }
+    return out;
+}
+
+void ProfileFile::Impl::reindex()
+{
+    firstByName.clear();
+    firstByName.reserve(sections.size());
+    for (std::size_t i = 0; i < sections.size(); ++i)
+        firstByName.emplace(lowerCopy(sections[i].name), i); // keeps the first of duplicates
+}
+
+Section* ProfileFile::Impl::find(const std::string& cleanedName)
+{
+    auto it = firstByName.find(lowerCopy(cleanedName));
+    return it == firstByName.end() ? nullptr : &sections[it->second];
+}
+
+const Line* ProfileFile::Impl::findKey(const Section& s, const std::string& cleanedKey)
+{
+    for (const Line& l : s.lines)
+        if (l.isKey && equalsNoCase(l.key(), cleanedKey))
+            return &l;
+    return nullptr;
+}
+
+void ProfileFile::Impl::load()
+{
+    // Non-blocking, so a FIFO at the set file's place cannot hang the program;
+    // it is then refused below as not a regular file.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        // A missing file (or one that cannot exist) reads as empty and may be
+        // created; any other failure means sets we cannot see, which a write
+        // must never replace.
+        unreadable = !(errno == ENOENT || errno == ENOTDIR);
+        return;
+    }
+    struct stat st {};
+    std::string bytes;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        if (st.st_size > 0)
+            bytes.reserve(static_cast<std::size_t>(st.st_size));
+        char buf[65536];
+        for (;;) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                ok = false;
+                break;
+            }
+            if (n == 0)
+                break;
+            bytes.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    if (!ok) {
+        unreadable = true;
+        return;
+    }
+    onDisk = std::move(bytes);
+    parse(onDisk);
+}
+
+namespace {
+
+// The file a write replaces: a symbolic link is written through, so the link
+// stays and its target receives the sets, as it would on Windows.
+std::string writeTarget(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            std::string out(real);
+            std::free(real);
+            return out;
+        }
+    }
+    return path;
+}
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Creates a new hidden file beside the target, exclusively as mkstemp does,
+// but with mode 0666 so that the umask (and any default ACL of the directory)
+// shapes a new set file as it would any other new file.
+int createTemp(const std::string& dir, const std::string& base, std::string& tempPath)
+{
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char rnd[8] {};
+        if (!randomBytes(rnd, sizeof rnd)) {
+            unsigned long long v = (static_cast<unsigned long long>(::getpid()) << 20) ^ ++counter ^
+                                   (static_cast<unsigned long long>(attempt) << 40);
+            for (unsigned char& b : rnd) {
+                b = static_cast<unsigned char>(v);
+                v >>= 8;
+            }
+        }
+        std::string suffix;
+        for (unsigned char b : rnd)
+            suffix += digits[b % 36];
+        tempPath = dir + "/." + base + "." + suffix + ".tmp";
+        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool ProfileFile::Impl::writeBack()
+{
+    // Everything that can fail happens before the rename; the old file stays
+    // as it was until the new one is complete and on disk.
+    if (unreadable)
+        return false;
+    const std::string target = writeTarget(path);
+    struct stat st {};
+    bool existed = ::stat(target.c_str(), &st) == 0;
+    if (existed && (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
+        return false; // not a file, or read-only by its mode (holds for root too)
+
+    auto slash = target.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string tempPath;
+    int fd = createTemp(dir, base, tempPath);
+    if (fd < 0)
+        return false;
+
+    const std::string bytes = serialize();
+    bool ok = writeAll(fd, bytes);
+    if (ok && existed) {
+        // Keep the owner (when allowed) and the mode of the file replaced.
+        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
+            (void)::fchown(fd, st.st_uid, st.st_gid);
+        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tempPath.c_str());
+        return false;
+    }
+    // Make the rename itself durable. The new file is in place whatever this
+    // returns, so a failure here is not reported as a failed write.
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        (void)::fsync(dfd);
+        ::close(dfd);
+    }
+    onDisk = bytes;
+    return true;
+}
+
+ProfileFile::ProfileFile(std::string path) : d(std::make_unique<Impl>())
+{
+    d->path = std::move(path);
+    d->load();
+}
+
+ProfileFile::~ProfileFile()
+{
+    try {
+        flush();
+    } catch (...) {
+        // Holders that must report a failure flush explicitly first.
+    }
+}
+
+const std::string& ProfileFile::path() const
+{
+    return d->path;
+}
+
+std::vector<std::string> ProfileFile::ReadSections() const
+{
+    std::vector<std::string> names;
+    names.reserve(d->sections.size());
+    for (const Section& s : d->sections)
+        names.push_back(s.name);
+    return names;
+}
+
+std::string ProfileFile::ReadString(const std::string& section, const std::string& key,
+                                    const std::string& def) const
+{
+    const Section* s = d->find(cleanName(section));
+    if (!s)
+        return def;
+    const Line* l = Impl::findKey(*s, cleanName(key));
+    return l ? readValue(*l) : def;
+}
+
+void ProfileFile::WriteString(const std::string& section, const std::string& key,
+                              const std::string& value)
+{
+    const std::string name = cleanName(section);
+    const std::string k = cleanName(key);
+    const std::string_view v = cleanValue(value);
+    Section* s = d->find(name);
+    if (!s) {
+        Section added;
+        added.header = "[" + name + "]";
+        added.name = name;
+        added.lines.push_back(makeLine(k + "=" + std::string(v)));
+        d->sections.push_back(std::move(added));
+        d->firstByName.emplace(lowerCopy(name), d->sections.size() - 1);
+        d->dirty = true;
+        return;
+    }
+    if (const Line* found = Impl::findKey(*s, k)) {
+        // Replaced where it stands, under the key's stored spelling.
+        std::string text = std::string(found->key()) + "=" + std::string(v);
+        if (text != found->text) {
+            std::size_t at = static_cast<std::size_t>(found - s->lines.data());
+            s->lines[at] = makeLine(std::move(text));
+            d->dirty = true;
+        }
+        return;
+    }
+    // After the section's last key, ahead of any blank lines that part it from the next one.
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < s->lines.size(); ++i)
+        if (s->lines[i].isKey)
+            at = i + 1;
+    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), makeLine(k + "=" + std::string(v)));
+    d->dirty = true;
+}
+
+void ProfileFile::EraseSection(const std::string& section)
+{
+    auto it = d->firstByName.find(lowerCopy(cleanName(section)));
+    if (it == d->firstByName.end())
+        return;
+    d->sections.erase(d->sections.begin() + static_cast<std::ptrdiff_t>(it->second));
+    d->reindex();
+    d->dirty = true;
+}
+
+bool ProfileFile::SectionExists(const std::string& section) const
+{
+    const Section* s = d->find(cleanName(section));
+    if (!s)
+        return false;
+    for (const Line& l : s->lines)
+        if (l.isKey)
+            return true;
+    return false;
+}
+
+bool ProfileFile::ValueExists(const std::string& section, const std::string& key) const
+{
+    const Section* s = d->find(cleanName(section));
+    return s && Impl::findKey(*s, cleanName(key)) != nullptr;
+}
+
+void ProfileFile::flush()
+{
+    if (!d->dirty)
+        return;
+    if (d->writeBack()) {
+        d->dirty = false;
+        return;
+    }
+    // The file on disk is unchanged; the changes are dropped so that the
+    // object again shows what the file holds and release does not retry.
+    d->dirty = false;
+    d->parse(d->onDisk);
+    throw Error("Unable to write to " + d->path);
+}
+
+} // namespace arvento

@@ -1,0 +1,272 @@
+#include "ui/dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <deque>
+
+#include "ui/app_title.h"
+
+namespace arvento::ui {
+
+namespace {
+
+std::deque<int> g_answers;
+std::vector<ShownMessage> g_shown;
+
+struct ButtonSpec {
+    MsgButton button;
+    const char* caption;
+    ModalResult result;
+};
+
+// The order in which buttons stand, whatever order they were asked for in.
+constexpr ButtonSpec kButtons[] = {
+    {mbYes, "&Yes", mrYes},
+    {mbNo, "&No", mrNo},
+    {mbOK, "OK", mrOk},
+    {mbCancel, "Cancel", mrCancel},
+    {mbAbort, "&Abort", mrAbort},
+    {mbRetry, "&Retry", mrRetry},
+    {mbIgnore, "&Ignore", mrIgnore},
+    {mbAll, "&All", mrAll},
+    {mbNoToAll, "N&o to All", mrNoToAll},
+    {mbYesToAll, "Yes to &All", mrYesToAll},
+    {mbHelp, "&Help", mrHelp},
+};
+
+QString titleFor(DlgType type)
+{
+    switch (type) {
+    case DlgType::Warning:
+        return QStringLiteral("Warning");
+    case DlgType::Error:
+        return QStringLiteral("Error");
+    case DlgType::Information:
+        return QStringLiteral("Information");
+    case DlgType::Confirmation:
+        return QStringLiteral("Confirmation");
+    case DlgType::Custom:
+        break;
+    }
+    return ApplicationTitle();
+}
+
+int defaultResult(MsgButtons buttons)
+{
+    if (buttons & mbOK)
+        return mrOk;
+    if (buttons & mbYes)
+        return mrYes;
+    for (const auto& b : kButtons)
+        if (buttons & b.button)
+            return b.result;
+    return mrNone;
+}
+
+int escapeResult(MsgButtons buttons)
+{
+    if (buttons & mbCancel)
+        return mrCancel;
+    if (buttons & mbNo)
+        return mrNo;
+    if (buttons & mbOK)
+        return mrOk;
+    return mrCancel;
+}
+
+class MessageDialog : public QDialog {
+public:
+    MessageDialog(const QString& title, const QString& text, DlgType type, MsgButtons buttons, QWidget* parent)
+        : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                              | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+        , escapeResult_(escapeResult(buttons))
+    {
+        setWindowTitle(title);
+        setObjectName(QStringLiteral("MessageDialog"));
+
+        auto* outer = new QVBoxLayout(this);
+        outer->setSizeConstraint(QLayout::SetFixedSize);
+        outer->setContentsMargins(16, 16, 16, 12);
+        outer->setSpacing(16);
+
+        auto* body = new QHBoxLayout;
+        body->setSpacing(14);
+        QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
+        switch (type) {
+        case DlgType::Warning:
+            icon = QStyle::SP_MessageBoxWarning;
+            break;
+        case DlgType::Error:
+            icon = QStyle::SP_MessageBoxCritical;
+            break;
+        case DlgType::Information:
+            icon = QStyle::SP_MessageBoxInformation;
+            break;
+        case DlgType::Confirmation:
+            icon = QStyle::SP_MessageBoxQuestion;
+            break;
+        case DlgType::Custom:
+            break;
+        }
+        if (icon != QStyle::SP_CustomBase) {
+            auto* iconLabel = new QLabel(this);
+            iconLabel->setObjectName(QStringLiteral("iconLabel"));
+            const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+            iconLabel->setPixmap(style()->standardIcon(icon, nullptr, this).pixmap(size, size));
+            iconLabel->setAlignment(Qt::AlignTop);
+            body->addWidget(iconLabel, 0, Qt::AlignTop);
+        }
+
+        // Text wrapped at half the screen width.
+        auto* textLabel = new QLabel(this);
+        textLabel->setObjectName(QStringLiteral("textLabel"));
+        textLabel->setTextFormat(Qt::PlainText);
+        textLabel->setText(text);
+        textLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const int maxWidth = screen ? screen->geometry().width() / 2 : 640;
+        const QRect needed = QFontMetrics(textLabel->font())
+                                 .boundingRect(QRect(0, 0, maxWidth, 100000), Qt::TextWordWrap, text);
+        textLabel->setWordWrap(needed.width() >= maxWidth - 4);
+        textLabel->setFixedWidth(std::min(maxWidth, needed.width() + 2));
+        body->addWidget(textLabel, 1);
+        outer->addLayout(body);
+
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addStretch(1);
+        const int def = defaultResult(buttons);
+        for (const auto& spec : kButtons) {
+            if (!(buttons & spec.button))
+                continue;
+            auto* button = new QPushButton(QString::fromLatin1(spec.caption), this);
+            button->setObjectName(QStringLiteral("button_%1").arg(int(spec.result)));
+            button->setMinimumWidth(75);
+            const int result = spec.result;
+            connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+            if (result == def) {
+                button->setDefault(true);
+                button->setFocus();
+            }
+            row->addWidget(button);
+        }
+        row->addStretch(1);
+        outer->addLayout(row);
+    }
+
+    void reject() override { done(mrCancel); } // the close box
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            done(escapeResult_);
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+
+private:
+    int escapeResult_;
+};
+
+int runBox(const QString& title, const QString& text, DlgType type, MsgButtons buttons, bool positioned, int x,
+           int y)
+{
+    ShownMessage shown;
+    shown.title = title;
+    shown.text = text;
+    shown.type = type;
+    shown.buttons = buttons;
+    shown.positioned = positioned;
+    shown.x = positioned && x >= 0 ? x : -1;
+    shown.y = positioned && y >= 0 ? y : -1;
+
+    if (!g_answers.empty()) {
+        shown.result = g_answers.front();
+        g_answers.pop_front();
+        g_shown.push_back(shown);
+        return shown.result;
+    }
+    if (qEnvironmentVariableIsSet("ARVENTO_TEST")) {
+        // A test that forgot to answer must not hang on a modal loop.
+        qWarning("arvento: unanswered message box in a test: %s", qPrintable(text));
+        shown.result = escapeResult(buttons);
+        g_shown.push_back(shown);
+        return shown.result;
+    }
+
+    MessageDialog box(title, text, type, buttons, QApplication::activeWindow());
+    box.adjustSize();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    const QSize size = box.frameGeometry().size();
+    const int cx = area.x() + (area.width() - size.width()) / 2;
+    const int cy = area.y() + (area.height() - size.height()) / 2;
+    box.move(shown.x >= 0 ? shown.x : cx, shown.y >= 0 ? shown.y : cy);
+    shown.result = box.exec();
+    g_shown.push_back(shown);
+    return shown.result;
+}
+
+} // namespace
+
+int MessageDlg(const QString& text, DlgType type, MsgButtons buttons)
+{
+    return runBox(titleFor(type), text, type, buttons, false, -1, -1);
+}
+
+int MessageDlgPos(const QString& text, DlgType type, MsgButtons buttons, int x, int y)
+{
+    return runBox(titleFor(type), text, type, buttons, true, x, y);
+}
+
+void ShowMessage(const QString& text)
+{
+    runBox(ApplicationTitle(), text, DlgType::Custom, mbOK, false, -1, -1);
+}
+
+QString ErrorBoxText(const QString& message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void ShowErrorBox(const QString& text)
+{
+    // Titled with the application title but carrying the error icon.
+    runBox(ApplicationTitle(), ErrorBoxText(text), DlgType::Error, mbOK, false, -1, -1);
+}
+
+void setNextAnswer(int modalResult)
+{
+    g_answers.push_back(modalResult);
+}
+
+const std::vector<ShownMessage>& shownMessages()
+{
+    return g_shown;
+}
+
+void clearShownMessages()
+{
+    g_shown.clear();
+    g_answers.clear();
+}
+
+int pendingAnswers()
+{
+    return static_cast<int>(g_answers.size());
+}
+
+} // namespace arvento::ui

@@ -1,0 +1,523 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <dirent.h>
+#include <optional>
+#include <functional>
+#include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/error.h"
+#include "sets/profile_file.h"
+#include "support/temp_dir.h"
+
+using arvento::Error;
+using arvento::ProfileFile;
+using namespace arvento::test;
+
+namespace {
+
+std::string join(const std::vector<std::string>& lines, const std::string& eol = "\r\n")
+{
+    std::string out;
+    for (const auto& l : lines)
+        out += l + eol;
+    return out;
+}
+
+ino_t inodeOf(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_ino;
+}
+
+mode_t modeOf(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0);
+    return st.st_mode;
+}
+
+// Names in a directory, to see that no temporary file is left behind.
+std::vector<std::string> entries(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != "..")
+                names.push_back(n);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void expectWriteFails(ProfileFile& ini)
+{
+    try {
+        ini.flush();
+        FAIL() << "flush did not fail";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), ("Unable to write to " + ini.path()).c_str());
+    }
+}
+
+class ProfileFileTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string ini = dir / "arvento.ini";
+};
+
+// A file laid out the way Windows and hand editors leave it: comments, blank
+// lines, blanks around names and values, quotes, LF lines, duplicates, no
+// final line break.
+const std::string kWindowsLayout =
+    "; Sets of the backup tool\r\n"
+    "\r\n"
+    "  [ Alpha ]  \r\n"
+    "  setname = Docs and more  \r\n"
+    "SOURCE=\t\"C:\\Data\\Docs\"\t\r\n"
+    "filter='*.doc;*.pdf'\r\n"
+    "mixed=\"half'\r\n"
+    "onequote=\"\r\n"
+    "inner=a \"b\" c\r\n"
+    "empty=\r\n"
+    "blankvalue=   \r\n"
+    "quotedEmpty=\"\"\r\n"
+    "novalue\r\n"
+    ";date=commented\r\n"
+    " ; also=commented\r\n"
+    "eq=a=b\r\n"
+    "\r\n"
+    "[Beta]\n"
+    "key=lf line\n"
+    "tabbed\t=\tx\t\n"
+    "[Empty]\r\n"
+    "; nothing but a comment\r\n"
+    "keyless line\r\n"
+    "[alpha]\r\n"
+    "setname=second copy\r\n"
+    "only=in second\r\n"
+    "[Gamma]\r\n"
+    "last=no line break   ";
+
+TEST_F(ProfileFileTest, ReadsFileAsWindowsWritesIt)
+{
+    writeFile(ini, kWindowsLayout);
+    ProfileFile f(ini);
+    EXPECT_EQ(f.ReadSections(), (std::vector<std::string> {"Alpha", "Beta", "Empty", "alpha", "Gamma"}));
+
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Alpha", "setname", "Docs and more"},
+        {"ALPHA", "Source", "C:\\Data\\Docs"},
+        {" alpha ", "filter", "*.doc;*.pdf"},
+        {"Alpha", "mixed", "\"half'"},
+        {"Alpha", "onequote", "\""},
+        {"Alpha", "inner", "a \"b\" c"},
+        {"Alpha", "empty", ""},
+        {"Alpha", "blankvalue", ""},
+        {"Alpha", "quotedempty", ""},
+        {"Alpha", "novalue", "<def>"},
+        {"Alpha", "date", "<def>"},
+        {"Alpha", "; also", "<def>"},
+        {"Alpha", "eq", "a=b"},
+        {"Alpha", "only", "<def>"}, // the first of duplicate sections is the one read
+        {"Beta", "key", "lf line"},
+        {"Beta", "TABBED", "x"},
+        {"Empty", "keyless line", "<def>"},
+        {"Gamma", "last", "no line break"},
+        {"Missing", "setname", "<def>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(f.ReadString(c.section, c.key, "<def>"), c.expected) << c.section << "/" << c.key;
+
+    EXPECT_TRUE(f.SectionExists("alpha"));
+    EXPECT_TRUE(f.SectionExists("GAMMA"));
+    EXPECT_FALSE(f.SectionExists("Empty")); // a header without keys
+    EXPECT_FALSE(f.SectionExists("Missing"));
+    EXPECT_TRUE(f.ValueExists("Alpha", "EMPTY"));
+    EXPECT_TRUE(f.ValueExists("Alpha", "quotedEmpty"));
+    EXPECT_FALSE(f.ValueExists("Alpha", "novalue"));
+    EXPECT_FALSE(f.ValueExists("Alpha", "date"));
+    EXPECT_FALSE(f.ValueExists("Missing", "setname"));
+}
+
+TEST_F(ProfileFileTest, MissingOrEmptyFileReadsAsEmpty)
+{
+    for (const char* content : {static_cast<const char*>(nullptr), "", "\r\n\r\n", "k=v\r\n; c\r\n"}) {
+        if (content)
+            writeFile(ini, content);
+        ProfileFile f(ini);
+        EXPECT_TRUE(f.ReadSections().empty());
+        EXPECT_EQ(f.ReadString("a", "k", "def"), "def");
+        EXPECT_FALSE(f.SectionExists("a"));
+    }
+}
+
+struct WriteCase {
+    const char* name;
+    std::optional<std::string> before; // none: no file
+    std::function<void(ProfileFile&)> act;
+    std::string after;
+};
+
+TEST_F(ProfileFileTest, WritesAndErasesLandWhereWindowsPutsThem)
+{
+    const WriteCase cases[] = {
+        {"new file", std::nullopt, [](ProfileFile& f) { f.WriteString("S", "k", "v"); }, "[S]\r\nk=v\r\n"},
+        {"new key after the last key, before blank lines", "[a]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n",
+         [](ProfileFile& f) { f.WriteString("a", "z", "3"); }, "[a]\r\nx=1\r\nz=3\r\n\r\n[b]\r\ny=2\r\n"},
+        {"new key after comments and keyless lines stays after the last key",
+         "[a]\r\nx=1\r\n; c\r\nnokey\r\n[b]\r\n",
+         [](ProfileFile& f) { f.WriteString("a", "z", "3"); }, "[a]\r\nx=1\r\nz=3\r\n; c\r\nnokey\r\n[b]\r\n"},
+        {"new key in a section without keys goes under its header", "[a]\r\n;c\r\n\r\n[b]\r\n",
+         [](ProfileFile& f) { f.WriteString("a", "k", "v"); }, "[a]\r\nk=v\r\n;c\r\n\r\n[b]\r\n"},
+        {"replaced in place under the stored spelling", "[a]\r\nx=1\r\n  Key = 2 \r\nz=3\r\n",
+         [](ProfileFile& f) { f.WriteString("A", "KEY", "new"); }, "[a]\r\nx=1\r\nKey=new\r\nz=3\r\n"},
+        {"existing section found without regard to case", "[ABC]\r\nk=1\r\n",
+         [](ProfileFile& f) { f.WriteString("abc", "K2", "2"); }, "[ABC]\r\nk=1\r\nK2=2\r\n"},
+        {"new section at the end of a file without final line break", "[a]\r\nx=1",
+         [](ProfileFile& f) { f.WriteString("b", "k", "v"); }, "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
+        {"LF file rewritten with CRLF", "[a]\nx=1\n; note\n",
+         [](ProfileFile& f) { f.WriteString("a", "x", "2"); }, "[a]\r\nx=2\r\n; note\r\n"},
+        {"erase takes header and every line up to the next section",
+         "; top\r\n[a]\r\nx=1\r\n;c\r\n\r\n[b]\r\ny=2\r\n", [](ProfileFile& f) { f.EraseSection("A"); },
+         "; top\r\n[b]\r\ny=2\r\n"},
+        {"erase of the last section", "; top\r\n[a]\r\nx=1\r\n\r\n[b]\r\ny=2",
+         [](ProfileFile& f) { f.EraseSection("b"); }, "; top\r\n[a]\r\nx=1\r\n\r\n"},
+        {"the first of duplicates is written", "[a]\r\nx=1\r\n[b]\r\n[A]\r\nx=2\r\n",
+         [](ProfileFile& f) { f.WriteString("a", "x", "3"); }, "[a]\r\nx=3\r\n[b]\r\n[A]\r\nx=2\r\n"},
+        {"the first of duplicates is erased, then the next one is read and written",
+         "[a]\r\nx=1\r\n[b]\r\n[A]\r\nx=2\r\n",
+         [](ProfileFile& f) {
+             f.EraseSection("a");
+             EXPECT_EQ(f.ReadString("a", "x", ""), "2");
+             f.WriteString("a", "y", "3");
+         },
+         "[b]\r\n[A]\r\nx=2\r\ny=3\r\n"},
+        {"an edited set moves to the end with its keys in order",
+         "[id1]\r\nsetname=One\r\ndate=d\r\n[id2]\r\nsetname=Two\r\n",
+         [](ProfileFile& f) {
+             ASSERT_TRUE(f.SectionExists("id1"));
+             f.EraseSection("id1");
+             f.WriteString("id1", "setname", "One");
+             f.WriteString("id1", "source", "/s");
+             f.WriteString("id1", "sub", "yes");
+             f.WriteString("id1", "filter", "*.*");
+             f.WriteString("id1", "destination", "/d");
+         },
+         "[id2]\r\nsetname=Two\r\n[id1]\r\nsetname=One\r\nsource=/s\r\nsub=yes\r\nfilter=*.*\r\n"
+         "destination=/d\r\n"},
+        {"the date is added last, then replaced where it stands", "[a]\r\nsetname=x\r\ndestination=/d\r\n",
+         [](ProfileFile& f) {
+             f.WriteString("a", "date", "1");
+             f.WriteString("a", "date", "2");
+         },
+         "[a]\r\nsetname=x\r\ndestination=/d\r\ndate=2\r\n"},
+        {"keys before the first section are not part of any", "k=top\r\n[a]\r\n",
+         [](ProfileFile& f) {
+             EXPECT_EQ(f.ReadString("a", "k", "def"), "def");
+             f.WriteString("a", "k", "v");
+         },
+         "k=top\r\n[a]\r\nk=v\r\n"},
+        {"a line break in a value cannot inject lines", "[a]\r\n",
+         [](ProfileFile& f) { f.WriteString("a", "k", "v1\r\n[evil]\r\nx=y"); }, "[a]\r\nk=v1\r\n"},
+        {"a line break in a name cannot inject lines", "",
+         [](ProfileFile& f) { f.WriteString("s\n[evil]", "k\r\nx", "v"); }, "[s]\r\nk=v\r\n"},
+    };
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(ini.c_str());
+        if (c.before)
+            writeFile(ini, *c.before);
+        {
+            ProfileFile f(ini);
+            c.act(f);
+        }
+        EXPECT_EQ(readFile(ini), c.after);
+    }
+}
+
+TEST_F(ProfileFileTest, ChangesAreWrittenOnceOnFlushOrRelease)
+{
+    const std::string before = "[a]\r\nx=1\r\n";
+    writeFile(ini, before);
+    {
+        ProfileFile f(ini);
+        f.WriteString("a", "x", "2");
+        f.WriteString("b", "k", "v");
+        EXPECT_EQ(f.ReadString("a", "x", ""), "2");
+        EXPECT_EQ(f.ReadSections(), (std::vector<std::string> {"a", "b"}));
+        EXPECT_EQ(readFile(ini), before);
+        f.flush();
+        EXPECT_EQ(readFile(ini), "[a]\r\nx=2\r\n[b]\r\nk=v\r\n");
+        f.EraseSection("b");
+        EXPECT_EQ(readFile(ini), "[a]\r\nx=2\r\n[b]\r\nk=v\r\n");
+    }
+    EXPECT_EQ(readFile(ini), "[a]\r\nx=2\r\n");
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string> {"arvento.ini"}));
+}
+
+TEST_F(ProfileFileTest, NothingIsWrittenWhenNothingChanged)
+{
+    writeFile(ini, "[a]\nx=1\n");
+    const ino_t before = inodeOf(ini);
+    {
+        ProfileFile f(ini);
+        f.ReadSections();
+        f.ReadString("a", "x", "");
+        f.WriteString("a", "x", "1"); // same line
+        f.EraseSection("missing");
+        f.flush();
+    }
+    EXPECT_EQ(inodeOf(ini), before);
+    EXPECT_EQ(readFile(ini), "[a]\nx=1\n");
+    { ProfileFile f(dir / "never.ini"); }
+    EXPECT_FALSE(exists(dir / "never.ini"));
+}
+
+TEST_F(ProfileFileTest, KeepsModeOfExistingFileAndUmaskForNewFile)
+{
+    writeFile(ini, "[a]\r\n");
+    ASSERT_EQ(::chmod(ini.c_str(), 0640), 0);
+    {
+        ProfileFile f(ini);
+        f.WriteString("a", "k", "v");
+    }
+    EXPECT_EQ(modeOf(ini) & 07777, 0640u);
+
+    const mode_t old = ::umask(027);
+    {
+        ProfileFile f(dir / "new.ini");
+        f.WriteString("a", "k", "v");
+    }
+    ::umask(old);
+    EXPECT_EQ(modeOf(dir / "new.ini") & 07777, 0640u);
+}
+
+TEST_F(ProfileFileTest, WritesThroughSymbolicLink)
+{
+    writeFile(dir / "real/sets.ini", "[a]\r\n");
+    ASSERT_EQ(::symlink("real/sets.ini", ini.c_str()), 0);
+    {
+        ProfileFile f(ini);
+        f.WriteString("a", "k", "v");
+    }
+    EXPECT_TRUE(S_ISLNK(modeOf(ini)));
+    EXPECT_EQ(readFile(dir / "real/sets.ini"), "[a]\r\nk=v\r\n");
+}
+
+TEST_F(ProfileFileTest, ValuesAreByteStringsCutTo2047OnReading)
+{
+    std::string all;
+    for (int c = 1; c < 256; ++c)
+        if (c != '\r' && c != '\n')
+            all += static_cast<char>(c);
+    const std::string values[] = {"x" + all + "x", std::string(2047, 'a'), std::string(2048, 'b') + "tail",
+                                  std::string(5000, 'c'), std::string("ab\0cd", 5), "\xC3\xA4\xE2\x82\xAC"};
+    {
+        ProfileFile f(ini);
+        for (std::size_t i = 0; i < std::size(values); ++i)
+            f.WriteString("s", "k" + std::to_string(i), values[i]);
+    }
+    ProfileFile f(ini);
+    EXPECT_EQ(f.ReadString("s", "k0", ""), values[0]);
+    EXPECT_EQ(f.ReadString("s", "k1", ""), values[1]);
+    EXPECT_EQ(f.ReadString("s", "k2", ""), std::string(2047, 'b'));
+    EXPECT_EQ(f.ReadString("s", "k3", ""), std::string(2047, 'c'));
+    EXPECT_EQ(f.ReadString("s", "k4", ""), "ab");
+    EXPECT_EQ(f.ReadString("s", "k5", ""), values[5]);
+    // Letters beyond ASCII are not folded.
+    f.WriteString("\xC4", "k", "upper");
+    EXPECT_EQ(f.ReadString("\xE4", "k", "def"), "def");
+}
+
+// Failures made in ways that hold for root as well.
+TEST_F(ProfileFileTest, FailedWriteUnderRegularFileReportsAndDropsChanges)
+{
+    writeFile(dir / "plain", "not a directory");
+    const std::string path = dir / "plain/arvento.ini";
+    {
+        ProfileFile f(path);
+        f.WriteString("a", "k", "v");
+        expectWriteFails(f);
+        EXPECT_EQ(f.ReadString("a", "k", "def"), "def");
+        EXPECT_TRUE(f.ReadSections().empty());
+    }
+    EXPECT_EQ(readFile(dir / "plain"), "not a directory");
+    {
+        ProfileFile f(path);
+        f.WriteString("a", "k", "v"); // released without flush: the failure is swallowed
+    }
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string> {"plain"}));
+}
+
+TEST_F(ProfileFileTest, ReadOnlyFileByModeIsRefusedAndNotRetried)
+{
+    const std::string before = "[a]\r\nx=1\r\n";
+    writeFile(ini, before);
+    ASSERT_EQ(::chmod(ini.c_str(), 0444), 0);
+    {
+        ProfileFile f(ini);
+        f.WriteString("a", "x", "2");
+        f.EraseSection("a");
+        expectWriteFails(f);
+        EXPECT_EQ(f.ReadString("a", "x", ""), "1");
+        ASSERT_EQ(::chmod(ini.c_str(), 0644), 0); // released now, it must not try again
+    }
+    EXPECT_EQ(readFile(ini), before);
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string> {"arvento.ini"}));
+}
+
+TEST_F(ProfileFileTest, FullDiskLeavesOldFileByteIdentical)
+{
+    std::string before = "; hand-made\n[a]\nx=1\n[b]\ny=2";
+    writeFile(ini, before);
+    const ino_t inode = inodeOf(ini);
+    struct Limit {
+        rlimit old {};
+        void (*oldHandler)(int) = SIG_DFL;
+        Limit()
+        {
+            ::getrlimit(RLIMIT_FSIZE, &old);
+            oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = old;
+            small.rlim_cur = 4096;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+        ~Limit()
+        {
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+        }
+    };
+    {
+        ProfileFile f(ini);
+        f.WriteString("a", "x", std::string(3000, 'v'));
+        f.WriteString("c", "big", std::string(3000, 'w'));
+        Limit limit;
+        expectWriteFails(f);
+    }
+    EXPECT_EQ(readFile(ini), before);
+    EXPECT_EQ(inodeOf(ini), inode);
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string> {"arvento.ini"}));
+}
+
+TEST_F(ProfileFileTest, UnreadableSetFileIsNeverReplaced)
+{
+    // A directory and a FIFO where the set file should be: read as empty
+    // (without hanging on the FIFO), and no write replaces them.
+    makeDirs(ini);
+    writeFile(ini + "/inside", "x");
+    const std::string fifo = dir / "fifo.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    for (const std::string& path : {ini, fifo}) {
+        ProfileFile f(path);
+        EXPECT_TRUE(f.ReadSections().empty());
+        f.WriteString("a", "k", "v");
+        expectWriteFails(f);
+    }
+    EXPECT_TRUE(S_ISDIR(modeOf(ini)));
+    EXPECT_EQ(readFile(ini + "/inside"), "x");
+    EXPECT_TRUE(S_ISFIFO(modeOf(fifo)));
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string> {"arvento.ini", "fifo.ini"}));
+}
+
+TEST_F(ProfileFileTest, DamagedFileKeepsEveryOtherLineOnWrite)
+{
+    std::mt19937 rng(12345);
+    auto garbageLine = [&](std::size_t n) {
+        std::string s;
+        while (s.size() < n) {
+            char c = static_cast<char>(rng() & 0xFF);
+            if (c != '\n' && c != '[')
+                s += c;
+        }
+        s.back() = 'z'; // a CR at the end would be part of the line break
+        return s;
+    };
+    std::string withNul("a=1\0hidden", 10);
+    std::vector<std::string> lines = {
+        "[first]", "k=1", "[garbage]"};
+    for (int i = 0; i < 64; ++i)
+        lines.push_back(garbageLine(64));
+    lines.push_back("[nul]");
+    lines.push_back(withNul);
+    lines.push_back("[huge]");
+    lines.push_back("big=" + std::string(5 << 20, 'x'));
+    lines.push_back(garbageLine(3 << 20));
+    lines.push_back("keyless line");
+    lines.push_back("[dup]");
+    lines.push_back("a=1");
+    lines.push_back("[DUP]");
+    lines.push_back("a=2");
+    lines.push_back("[last]");
+    lines.push_back("k=v");
+    std::string bytes = join(lines, "\n");
+    bytes.pop_back(); // no final line break
+    writeFile(ini, bytes);
+
+    {
+        ProfileFile f(ini);
+        std::vector<std::string> names = f.ReadSections();
+        ASSERT_GE(names.size(), 7u);
+        EXPECT_EQ(names.front(), "first");
+        EXPECT_EQ(names.back(), "last");
+        EXPECT_EQ(f.ReadString("nul", "a", ""), "1");
+        EXPECT_EQ(f.ReadString("huge", "big", ""), std::string(2047, 'x'));
+        EXPECT_EQ(f.ReadString("last", "k", ""), "v");
+        f.WriteString("dup", "a", "3");
+        f.WriteString("first", "k2", "new");
+        f.WriteString("new", "n", "v");
+    }
+    std::vector<std::string> expected = lines;
+    expected.insert(expected.begin() + 2, "k2=new");
+    auto dupLine = std::find(expected.begin(), expected.end(), "[dup]") + 1;
+    *dupLine = "a=3";
+    expected.push_back("[new]");
+    expected.push_back("n=v");
+    EXPECT_TRUE(readFile(ini) == join(expected)); // not EXPECT_EQ: no megabytes in the log
+}
+
+TEST_F(ProfileFileTest, ThousandsOfSetsStayInOrderAndApart)
+{
+    const int count = 5000;
+    std::vector<std::string> lines;
+    auto id = [](int i) { return "SET-" + std::to_string(100000 + i); };
+    for (int i = 0; i < count; ++i) {
+        lines.push_back("[" + id(i) + "]");
+        for (const char* key : {"setname", "source", "sub", "filter", "destination", "date"})
+            lines.push_back(std::string(key) + "=" + key + std::to_string(i));
+    }
+    writeFile(ini, join(lines));
+    {
+        ProfileFile f(ini);
+        std::vector<std::string> names = f.ReadSections();
+        ASSERT_EQ(names.size(), static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(names[static_cast<std::size_t>(i)], id(i));
+            for (const char* key : {"source", "destination", "filter", "sub", "setname", "date"})
+                ASSERT_EQ(f.ReadString(names[static_cast<std::size_t>(i)], key, ""),
+                          key + std::to_string(i));
+        }
+        f.WriteString("set-102500", "date", "stamped");
+        f.EraseSection(id(10));
+    }
+    std::vector<std::string> expected = lines;
+    expected[2500 * 7 + 6] = "date=stamped";
+    expected.erase(expected.begin() + 10 * 7, expected.begin() + 11 * 7);
+    EXPECT_TRUE(readFile(ini) == join(expected));
+}
+
+} // namespace

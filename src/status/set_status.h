@@ -26,11 +26,18 @@ struct SetValues {
 // Decides a set's status: "not available" (exact) gives NeverRun without touching
 // any directory; both directories existing gives NotCurrent or Current from the
 // status walk (which sets SetChanged); otherwise DirectoryMissing.
+// Loads the set's source, destination, filter and sub into CurrentSource,
+// CurrentDestination, CurrentFilter and CurrentSubdirs and clears SetChanged
+// first, so the shared values always describe the set last evaluated.
 SetStatus EvaluateSetStatus(const SetValues& set, const Pump& pump);
 
 // The status walk over one directory: sets SetChanged to 1 when a covered file
 // differs from its backup copy. Backup paths come from CurrentSource and
 // CurrentDestination.
+// A file differs when its copy's age is another, or when both exist with the
+// same age but different sizes. The first difference ends the walk of the
+// directory holding it; the directories above carry on. A backup kept inside
+// the source tree is not walked.
 void CheckSetCurrent(const std::string& directory, const std::string& filter,
                      const std::string& sub, const Pump& pump);
 

@@ -1,0 +1,44 @@
+#include "platform/files.h"
+
+#include <limits>
+
+namespace arvento::platform {
+
+namespace {
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b)
+{
+    if (b > 0 && a > kMax - b)
+        return kMax;
+    if (b < 0 && a < kMin - b)
+        return kMin;
+    return a + b;
+}
+
+std::int64_t saturatingSub(std::int64_t a, std::int64_t b)
+{
+    if (b < 0 && a > kMax + b)
+        return kMax;
+    if (b > 0 && a < kMin + b)
+        return kMin;
+    return a - b;
+}
+} // namespace
+
+FileAge ageFromUtc(std::int64_t utcSeconds, std::int64_t utcOffset)
+{
+    std::int64_t local = saturatingAdd(utcSeconds, utcOffset);
+    local -= local & 1; // floor to even, also below zero
+    if (local == kNoFile)
+        local += 2; // keep every real age above "no file"
+    return local;
+}
+
+std::int64_t utcFromAge(FileAge age, std::int64_t utcOffset)
+{
+    return saturatingSub(age, utcOffset);
+}
+
+} // namespace arvento::platform

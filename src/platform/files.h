@@ -1,0 +1,83 @@
+#pragma once
+// File facts the core needs: age, size, existence, directory identity and
+// creation, free space, and setting a file's time. Paths are byte strings
+// handed to the OS unchanged.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace arvento::platform {
+
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// A file's last-write time as local time at the offset from UTC in force now,
+// in seconds, floored to even (two-second steps, as backup media have always
+// compared them). 64 bits, so every date a file system can hold has an age.
+using FileAge = std::int64_t;
+// The age of a path where no regular file is: below every real age, so two
+// missing files compare equal and a missing copy is older than any file.
+inline constexpr FileAge kNoFile = INT64_MIN;
+
+struct FileInfo {
+    FileAge age = kNoFile;
+    std::int64_t size = -1;
+};
+
+// Age and size from one query. A path that is missing, a directory, or anything
+// other than a regular file (after following symbolic links) gives kNoFile / -1.
+FileInfo fileInfo(const std::string& path);
+FileAge fileAge(const std::string& path);
+// 64-bit size in bytes; -1 when there is no regular file at the path.
+std::int64_t fileSize(const std::string& path);
+
+// True when something exists at the path and it is not a directory.
+bool fileExists(const std::string& path);
+// True when the path names a directory (a link to one counts); "" is no directory.
+bool directoryExists(const std::string& path);
+// Creates the directory and every missing one above it. An existing directory
+// is success; false when the directory does not exist afterwards.
+bool createDirectories(const std::string& path);
+// Bytes available to the user on the file system holding the directory; 0 when
+// it cannot be queried.
+std::uint64_t freeSpace(const std::string& directory);
+
+// Sets the last-write time so that fileAge() gives the age back exactly (for an
+// even age, as every age is). Only the last-write time changes. False on failure.
+bool setFileAge(const std::string& path, FileAge age);
+
+// The read-only rule on permission bits: no write bit at all (so it holds for
+// root, which access() would not tell).
+inline bool isReadOnlyMode(std::uint32_t mode)
+{
+    return (mode & 0222u) == 0;
+}
+// True when a regular file exists at the path and is read-only.
+bool isReadOnlyFile(const std::string& path);
+
+// Offset of local time from UTC in force now, in seconds (east positive).
+// Cached; looked up again when the minute changes, so it follows a change to or
+// from daylight-saving time while the program runs.
+std::int64_t currentUtcOffset();
+// Looks the offset up again now, re-reading the zone setting (TZ); for a
+// caller that knows the zone changed, and for tests.
+void refreshUtcOffset();
+
+// Conversions between a UTC time in seconds and a file age at the given offset.
+FileAge ageFromUtc(std::int64_t utcSeconds, std::int64_t utcOffset);
+std::int64_t utcFromAge(FileAge age, std::int64_t utcOffset);
+
+// Identity of a directory, independent of the text used to reach it.
+struct DirId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const DirId&, const DirId&) = default;
+};
+// The identity of the directory at the path (links followed); none when the
+// path names no directory.
+std::optional<DirId> directoryId(const std::string& path);
+
+} // namespace arvento::platform

@@ -1,0 +1,137 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace arvento::platform {
+
+namespace {
+
+bool statPath(const std::string& path, struct stat& st)
+{
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+namespace {
+thread_local std::int64_t cachedMinute = INT64_MIN;
+thread_local std::int64_t cachedOffset = 0;
+
+void lookUpOffset(std::time_t now)
+{
+    ::tzset();
+    std::tm local {};
+    if (::localtime_r(&now, &local))
+        cachedOffset = local.tm_gmtoff;
+    cachedMinute = static_cast<std::int64_t>(now) / 60;
+}
+} // namespace
+
+std::int64_t currentUtcOffset()
+{
+    // One clock read per call; the zone lookup only when the minute changes
+    // (every change of offset falls on a whole minute).
+    const std::time_t now = std::time(nullptr);
+    if (static_cast<std::int64_t>(now) / 60 != cachedMinute)
+        lookUpOffset(now);
+    return cachedOffset;
+}
+
+void refreshUtcOffset()
+{
+    lookUpOffset(std::time(nullptr));
+}
+
+FileInfo fileInfo(const std::string& path)
+{
+    struct stat st {};
+    if (!statPath(path, st) || !S_ISREG(st.st_mode))
+        return {};
+    return {ageFromUtc(static_cast<std::int64_t>(st.st_mtim.tv_sec), currentUtcOffset()),
+            static_cast<std::int64_t>(st.st_size)};
+}
+
+FileAge fileAge(const std::string& path)
+{
+    return fileInfo(path).age;
+}
+
+std::int64_t fileSize(const std::string& path)
+{
+    return fileInfo(path).size;
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat st {};
+    return statPath(path, st) && !S_ISDIR(st.st_mode);
+}
+
+bool directoryExists(const std::string& path)
+{
+    struct stat st {};
+    return statPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool createDirectories(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    if (directoryExists(path))
+        return true;
+    // Create each prefix that ends before a separator, then the whole path.
+    // Failures on the way are not final: a later mkdir or the check at the end
+    // decides.
+    std::string prefix;
+    prefix.reserve(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] == '/' && i > 0 && path[i - 1] != '/') {
+            prefix.assign(path, 0, i);
+            if (::mkdir(prefix.c_str(), 0777) != 0 && errno == ENOTDIR)
+                return false;
+        }
+    }
+    ::mkdir(path.c_str(), 0777);
+    return directoryExists(path);
+}
+
+std::uint64_t freeSpace(const std::string& directory)
+{
+    struct statvfs vfs {};
+    if (directory.empty() || ::statvfs(directory.c_str(), &vfs) != 0)
+        return 0;
+    return static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
+}
+
+bool setFileAge(const std::string& path, FileAge age)
+{
+    if (path.empty() || age == kNoFile)
+        return false;
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT; // last access stays
+    times[1].tv_sec = static_cast<std::time_t>(utcFromAge(age, currentUtcOffset()));
+    times[1].tv_nsec = 0;
+    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+bool isReadOnlyFile(const std::string& path)
+{
+    struct stat st {};
+    return statPath(path, st) && S_ISREG(st.st_mode) && isReadOnlyMode(st.st_mode);
+}
+
+std::optional<DirId> directoryId(const std::string& path)
+{
+    struct stat st {};
+    if (!statPath(path, st) || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return DirId {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+} // namespace arvento::platform

@@ -1,0 +1,177 @@
+#include "scan/tree_walk.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/dir_search.h"
+#include "platform/wildcard.h"
+#include "scan/backup_paths.h"
+#include "scan/filter.h"
+#include "scan/shared_values.h"
+
+namespace arvento {
+
+namespace {
+
+using platform::DirectoryListing;
+using platform::EntryKind;
+using platform::kPathSeparator;
+
+struct Pattern {
+    std::string directoryPart; // "" or the text up to and including the last separator
+    platform::WildcardPattern names;
+};
+
+// The listings one invocation needs; one per depth, reused by every directory
+// walked at that depth.
+struct Level {
+    DirectoryListing entries; // all visible entries of the walked directory
+    DirectoryListing found;   // matches in a pattern's directory part
+};
+
+class Walker {
+public:
+    Walker(const std::string& sub, const FileVisitor& visit, const Pump& pump,
+           std::vector<platform::DirId> skipped)
+        : descend_(sub == "yes"), visit_(visit), pump_(pump), skipped_(std::move(skipped))
+    {
+    }
+
+    void run(const std::string& directory, const std::string& filter)
+    {
+        if (!skipped_.empty()) {
+            if (const auto root = platform::directoryId(directory))
+                skipped_.erase(std::remove(skipped_.begin(), skipped_.end(), *root), skipped_.end());
+        }
+        std::vector<Pattern> patterns;
+        for (const std::string& text : SplitFilter(filter)) {
+            const std::size_t cut = text.rfind(kPathSeparator);
+            if (cut == std::string::npos)
+                patterns.push_back(Pattern {std::string(), platform::WildcardPattern(text)});
+            else
+                patterns.push_back(Pattern {text.substr(0, cut + 1),
+                                            platform::WildcardPattern(std::string_view(text).substr(cut + 1))});
+        }
+        path_ = directory;
+        path_.reserve(4096);
+        walk(patterns.data(), patterns.size(), 0);
+    }
+
+private:
+    Level& levelAt(std::size_t depth)
+    {
+        while (levels_.size() <= depth)
+            levels_.push_back(std::make_unique<Level>());
+        return *levels_[depth];
+    }
+
+    bool isSkipped(const std::string& directory) const
+    {
+        if (skipped_.empty())
+            return false;
+        const auto id = platform::directoryId(directory);
+        return id && std::find(skipped_.begin(), skipped_.end(), *id) != skipped_.end();
+    }
+
+    // One invocation: the directory whose text is in path_.
+    void walk(const Pattern* patterns, std::size_t count, std::size_t depth)
+    {
+        if (StopRequested == 1)
+            return;
+        Level& level = levelAt(depth);
+        for (std::size_t p = 0; p < count; ++p) {
+            const Pattern& pattern = patterns[p];
+            runPump(pump_);
+            if (path_.empty() || path_.back() != kPathSeparator)
+                path_.push_back(kPathSeparator);
+            const std::size_t base = path_.size();
+
+            // One listing serves both passes unless the pattern looks elsewhere.
+            const bool elsewhere = !pattern.directoryPart.empty();
+            bool listed = false;
+            if (elsewhere) {
+                search_.assign(path_).append(pattern.directoryPart);
+                platform::readDirectory(search_, level.found, &pattern.names);
+            } else {
+                platform::readDirectory(path_, level.entries);
+                listed = true;
+            }
+
+            // File pass.
+            const DirectoryListing& files = elsewhere ? level.found : level.entries;
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                if (files.kind(i) != EntryKind::File)
+                    continue;
+                const std::string_view name = files.name(i);
+                if (!elsewhere && !pattern.names.matches(name))
+                    continue;
+                runPump(pump_);
+                path_.resize(base);
+                path_.append(name);
+                const WalkAction action = visit_(path_);
+                path_.resize(base);
+                if (action == WalkAction::EndInvocation)
+                    return;
+            }
+
+            // Subdirectory pass.
+            if (descend_) {
+                if (!listed)
+                    platform::readDirectory(path_, level.entries);
+                for (std::size_t i = 0; i < level.entries.size(); ++i) {
+                    runPump(pump_);
+                    if (!level.entries.isDirectory(i) || IsDotEntry(level.entries.name(i)))
+                        continue;
+                    path_.resize(base);
+                    path_.append(level.entries.name(i));
+                    if (!isSkipped(path_))
+                        walk(&pattern, 1, depth + 1);
+                    path_.resize(base);
+                }
+            }
+            runPump(pump_);
+        }
+    }
+
+    const bool descend_;
+    const FileVisitor& visit_;
+    const Pump& pump_;
+    std::vector<platform::DirId> skipped_;
+    std::string path_;
+    std::string search_;
+    std::vector<std::unique_ptr<Level>> levels_;
+};
+
+} // namespace
+
+void WalkTree(const std::string& directory, const std::string& filter, const std::string& sub,
+              const FileVisitor& visit, const Pump& pump, const std::vector<platform::DirId>& skipped)
+{
+    Walker(sub, visit, pump, skipped).run(directory, filter);
+}
+
+std::vector<platform::DirId> BackupDirectoriesOf(const std::string& source, const std::string& destination)
+{
+    std::vector<platform::DirId> ids;
+    if (destination.empty())
+        return ids; // no backup anywhere
+    const BackupMapping mapping(source, destination);
+    for (const std::string& path : {destination, mapping.backupRoot()}) {
+        const auto id = platform::directoryId(path);
+        if (id && std::find(ids.begin(), ids.end(), *id) == ids.end())
+            ids.push_back(*id);
+    }
+    return ids;
+}
+
+void WalkFileList(const std::string& directory, const std::string& filter, const std::string& sub,
+                  const std::function<void(const std::string& path)>& onFile, const Pump& pump)
+{
+    const FileVisitor visit = [&onFile](const std::string& path) {
+        onFile(path);
+        return WalkAction::Continue;
+    };
+    WalkTree(directory, filter, sub, visit, pump, BackupDirectoriesOf(CurrentSource, CurrentDestination));
+}
+
+} // namespace arvento

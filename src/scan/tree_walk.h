@@ -1,0 +1,56 @@
+#pragma once
+// The filtered walk of a source tree, shared by the status check and the run
+// window's file list. It delivers the full path of every covered file, in walk
+// order:
+//
+//   pattern by pattern (filter order): the directory's own files that match the
+//   pattern, then, when sub is exactly "yes", each subdirectory in full with
+//   that pattern alone, depth first.
+//
+// Hidden entries (name begins with ".") and special files are never visited;
+// a hidden directory is never entered. A produced path is the walked
+// directory's text, a separator unless it already ends in one, and the entry's
+// name, so the source text is carried unchanged into every path. A pattern
+// with a directory part ("sub/*.txt") searches that subdirectory, but its files
+// are produced as lying in the walked directory.
+//
+// StopRequested is read when each invocation (the top directory and every
+// subdirectory) begins; while it is 1 an invocation does nothing. The pump runs
+// before each pattern, before each entry of both passes and after each pattern.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/pump.h"
+
+namespace arvento {
+
+enum class WalkAction {
+    Continue,
+    EndInvocation, // end the walk of the directory holding this file; the
+                   // directories above it carry on
+};
+
+// Called with the full path of each covered file. The text is only valid
+// during the call.
+using FileVisitor = std::function<WalkAction(const std::string& path)>;
+
+// Walks the directory. Subdirectories whose identity is among `skipped` are
+// never entered (the walked directory itself is never skipped).
+void WalkTree(const std::string& directory, const std::string& filter, const std::string& sub,
+              const FileVisitor& visit, const Pump& pump,
+              const std::vector<platform::DirId>& skipped = {});
+
+// The directories a walk of a set's source must not enter so that a backup kept
+// inside the source is not walked (and copied into itself): the destination and
+// the folder the source is mirrored into, where they exist.
+std::vector<platform::DirId> BackupDirectoriesOf(const std::string& source, const std::string& destination);
+
+// The run window's file list: walks the directory with the filter and sub value,
+// calling onFile with the full path of every covered file in walk order. The
+// backup of CurrentSource in CurrentDestination is not entered.
+void WalkFileList(const std::string& directory, const std::string& filter, const std::string& sub,
+                  const std::function<void(const std::string& path)>& onFile, const Pump& pump);
+
+} // namespace arvento

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/files.h"
+#include "support/temp_dir.h"
+
+namespace arvento {
+namespace {
+
+using platform::FileAge;
+using platform::kNoFile;
+using test::TempDir;
+
+std::int64_t floorEven(std::int64_t v)
+{
+    return v - (v & 1);
+}
+
+// Runs the body with the local zone set to a fixed POSIX zone, then puts the
+// previous zone back.
+class ZoneGuard {
+public:
+    explicit ZoneGuard(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ")) {
+            hadOld_ = true;
+            old_ = old;
+        }
+        ::setenv("TZ", zone, 1);
+        platform::refreshUtcOffset();
+    }
+    ~ZoneGuard()
+    {
+        if (hadOld_)
+            ::setenv("TZ", old_.c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        platform::refreshUtcOffset();
+    }
+
+private:
+    bool hadOld_ = false;
+    std::string old_;
+};
+
+TEST(FileInfo, OnlyRegularFilesHaveAgeAndSize)
+{
+    TempDir dir;
+    test::writeFile(dir / "file.txt", "hello");
+    test::writeFile(dir / "empty", "");
+    test::makeDirs(dir / "sub");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("file.txt", (dir / "link").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
+    ASSERT_EQ(::symlink("sub", (dir / "dirlink").c_str()), 0);
+
+    struct Case {
+        const char* name;
+        std::int64_t size; // -1: no file
+    };
+    const Case cases[] = {
+        {"file.txt", 5}, {"empty", 0},     {"link", 5},           {"missing", -1},
+        {"sub", -1},     {"fifo", -1},     {"dangling", -1},      {"dirlink", -1},
+        {"file.txt/x", -1}, // below a regular file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / c.name;
+        const platform::FileInfo info = platform::fileInfo(path);
+        EXPECT_EQ(info.size, c.size);
+        EXPECT_EQ(platform::fileSize(path), c.size);
+        EXPECT_EQ(info.age == kNoFile, c.size < 0);
+        EXPECT_EQ(platform::fileAge(path), info.age);
+    }
+    EXPECT_EQ(platform::fileInfo("").age, kNoFile);
+}
+
+TEST(FileInfo, SizeIsSixtyFourBit)
+{
+    TempDir dir;
+    const std::string path = dir / "big";
+    test::writeFile(path, "");
+    const std::int64_t size = (std::int64_t {5} << 30) + 3; // sparse, above 4 GiB
+    ASSERT_EQ(::truncate(path.c_str(), size), 0);
+    EXPECT_EQ(platform::fileSize(path), size);
+}
+
+TEST(FileExistence, FilesAndDirectories)
+{
+    TempDir dir;
+    test::writeFile(dir / "file", "x");
+    test::makeDirs(dir / "sub");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("sub", (dir / "dirlink").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
+
+    EXPECT_TRUE(platform::fileExists(dir / "file"));
+    EXPECT_TRUE(platform::fileExists(dir / "fifo")); // exists and is no directory
+    EXPECT_FALSE(platform::fileExists(dir / "sub"));
+    EXPECT_FALSE(platform::fileExists(dir / "missing"));
+    EXPECT_FALSE(platform::fileExists(dir / "dangling"));
+    EXPECT_FALSE(platform::fileExists(""));
+
+    EXPECT_TRUE(platform::directoryExists(dir.path()));
+    EXPECT_TRUE(platform::directoryExists(dir / "sub"));
+    EXPECT_TRUE(platform::directoryExists(dir / "sub/"));
+    EXPECT_TRUE(platform::directoryExists(dir / "dirlink"));
+    EXPECT_FALSE(platform::directoryExists(dir / "file"));
+    EXPECT_FALSE(platform::directoryExists(dir / "missing"));
+    EXPECT_FALSE(platform::directoryExists(""));
+}
+
+TEST(FileAge, IsLocalTimeFlooredToEvenSeconds)
+{
+    TempDir dir;
+    const std::string path = dir / "f";
+    test::writeFile(path, "x");
+    // A zone east of UTC with no daylight-saving time: UTC+5.
+    ZoneGuard zone("XXX-5");
+    ASSERT_EQ(platform::currentUtcOffset(), 5 * 3600);
+    for (std::int64_t utc : {std::int64_t {1700000000}, std::int64_t {1700000001}, std::int64_t {-1},
+                             std::int64_t {-315619199}}) {
+        SCOPED_TRACE(utc);
+        test::setMtime(path, utc);
+        EXPECT_EQ(platform::fileAge(path), floorEven(utc + 5 * 3600));
+    }
+}
+
+TEST(FileAge, SameTwoSecondStepIsEqualNextStepIsNewer)
+{
+    TempDir dir;
+    test::writeFile(dir / "a", "x");
+    test::writeFile(dir / "b", "x");
+    test::writeFile(dir / "c", "x");
+    const std::int64_t even = 1600000000 - platform::currentUtcOffset();
+    test::setMtime(dir / "a", even);
+    test::setMtime(dir / "b", even + 1);
+    test::setMtime(dir / "c", even + 2);
+    EXPECT_EQ(platform::fileAge(dir / "a"), platform::fileAge(dir / "b"));
+    EXPECT_LT(platform::fileAge(dir / "b"), platform::fileAge(dir / "c"));
+}
+
+// Dates the old 32-bit packed form could not hold, or ordered wrongly, have
+// real ages in order, above "no file", and survive setting them on a file.
+TEST(FileAge, AllDatesHaveOrderedAgesThatRoundTrip)
+{
+    TempDir dir;
+    const std::string path = dir / "f";
+    test::writeFile(path, "x");
+    const std::int64_t utcTimes[] = {
+        -315619200, // 1960
+        -1,         // 1969-12-31 23:59:59
+        0,          // 1970
+        315532799,  // 1979-12-31 23:59:59
+        315532800,  // 1980
+        1700000000, // 2023
+        2147483648, // 2038, past 32-bit time_t
+        2366841600, // 2045, where the packed form's sign flipped
+        4354819200, // 2108, past the packed form's end
+        7271164800, // 2200
+    };
+    for (const char* zone : {"UTC0", "XXX-5", "YYY+3:30"}) {
+        SCOPED_TRACE(zone);
+        ZoneGuard guard(zone);
+        FileAge previous = kNoFile;
+        for (std::int64_t utc : utcTimes) {
+            SCOPED_TRACE(utc);
+            test::setMtime(path, utc);
+            const FileAge age = platform::fileAge(path);
+            EXPECT_GT(age, previous);
+            EXPECT_NE(age, kNoFile);
+            previous = age;
+
+            // Setting an age and reading it back gives the same age.
+            test::setMtime(path, 1000000000);
+            ASSERT_TRUE(platform::setFileAge(path, age));
+            EXPECT_EQ(platform::fileAge(path), age);
+        }
+    }
+}
+
+TEST(SetFileAge, ChangesOnlyTheLastWriteTimeAndFailsWithoutAFile)
+{
+    TempDir dir;
+    const std::string path = dir / "f";
+    test::writeFile(path, "x");
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const FileAge age = platform::ageFromUtc(1500000000, platform::currentUtcOffset());
+    ASSERT_TRUE(platform::setFileAge(path, age));
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_sec, 1500000000);
+    EXPECT_EQ(after.st_atim.tv_sec, before.st_atim.tv_sec);
+    EXPECT_EQ(after.st_atim.tv_nsec, before.st_atim.tv_nsec);
+
+    EXPECT_FALSE(platform::setFileAge(dir / "missing", age));
+    EXPECT_FALSE(platform::setFileAge(path, kNoFile));
+}
+
+TEST(FileAge, ConversionsSaturateAboveNoFile)
+{
+    EXPECT_EQ(platform::ageFromUtc(INT64_MIN, 0), INT64_MIN + 2);
+    EXPECT_EQ(platform::ageFromUtc(INT64_MIN + 5, -3600), INT64_MIN + 2);
+    EXPECT_EQ(platform::ageFromUtc(INT64_MAX, 3600), INT64_MAX - 1);
+    EXPECT_EQ(platform::ageFromUtc(-3, 0), -4);
+    EXPECT_EQ(platform::utcFromAge(platform::ageFromUtc(123456, -7200), -7200), 123456);
+}
+
+TEST(CreateDirectories, CreatesMissingParentsAndAcceptsExisting)
+{
+    TempDir dir;
+    EXPECT_TRUE(platform::createDirectories(dir / "a/b/c"));
+    EXPECT_TRUE(platform::directoryExists(dir / "a/b/c"));
+    EXPECT_TRUE(platform::createDirectories(dir / "a/b/c")); // existing
+    EXPECT_TRUE(platform::createDirectories(dir / "a//x///y/"));
+    EXPECT_TRUE(platform::directoryExists(dir / "a/x/y"));
+
+    test::writeFile(dir / "file", "x");
+    EXPECT_FALSE(platform::createDirectories(dir / "file/sub"));
+    EXPECT_FALSE(platform::createDirectories(dir / "file"));
+    EXPECT_FALSE(platform::createDirectories(""));
+}
+
+TEST(FreeSpace, OfAnExistingDirectoryAndOfNone)
+{
+    TempDir dir;
+    EXPECT_GT(platform::freeSpace(dir.path()), 0u);
+    EXPECT_EQ(platform::freeSpace(dir / "missing"), 0u);
+    EXPECT_EQ(platform::freeSpace(""), 0u);
+}
+
+TEST(ReadOnly, DecidedByTheModeAlone)
+{
+    EXPECT_TRUE(platform::isReadOnlyMode(0444));
+    EXPECT_TRUE(platform::isReadOnlyMode(0555));
+    EXPECT_FALSE(platform::isReadOnlyMode(0644));
+    EXPECT_FALSE(platform::isReadOnlyMode(0464));
+    EXPECT_FALSE(platform::isReadOnlyMode(0446));
+
+    TempDir dir;
+    test::writeFile(dir / "f", "x");
+    ASSERT_EQ(::chmod((dir / "f").c_str(), 0444), 0);
+    EXPECT_TRUE(platform::isReadOnlyFile(dir / "f")); // also for root
+    ASSERT_EQ(::chmod((dir / "f").c_str(), 0644), 0);
+    EXPECT_FALSE(platform::isReadOnlyFile(dir / "f"));
+    EXPECT_FALSE(platform::isReadOnlyFile(dir / "missing"));
+}
+
+TEST(DirectoryId, SameDirectoryWhateverTheText)
+{
+    TempDir dir;
+    test::makeDirs(dir / "a/b");
+    ASSERT_EQ(::symlink("a", (dir / "link").c_str()), 0);
+    test::writeFile(dir / "f", "x");
+
+    const auto a = platform::directoryId(dir / "a");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(platform::directoryId(dir / "a/"), a);
+    EXPECT_EQ(platform::directoryId(dir / "a/b/.."), a);
+    EXPECT_EQ(platform::directoryId(dir / "link"), a);
+    EXPECT_NE(platform::directoryId(dir / "a/b"), a);
+    EXPECT_FALSE(platform::directoryId(dir / "f"));
+    EXPECT_FALSE(platform::directoryId(dir / "missing"));
+}
+
+} // namespace
+} // namespace arvento

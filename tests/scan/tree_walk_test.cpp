@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/files.h"
+#include "scan/backup_paths.h"
+#include "scan/shared_values.h"
+#include "scan/tree_walk.h"
+#include "support/temp_dir.h"
+
+namespace arvento {
+namespace {
+
+using test::TempDir;
+using Paths = std::vector<std::string>;
+
+class TreeWalkTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetShared(); }
+    void TearDown() override { resetShared(); }
+    static void resetShared()
+    {
+        StopRequested = 0;
+        SetChanged = 0;
+        CurrentSource.clear();
+        CurrentDestination.clear();
+        CurrentFilter.clear();
+        CurrentSubdirs.clear();
+    }
+
+    // Produced paths with the temporary directory's text cut from the front.
+    Paths walk(const std::string& filter, const std::string& sub, const std::string& top = "")
+    {
+        Paths out;
+        const std::string start = top.empty() ? dir.path() : top;
+        WalkFileList(
+            start, filter, sub, [&](const std::string& path) { out.push_back(relative(path)); }, Pump());
+        return out;
+    }
+
+    std::string relative(const std::string& path) const
+    {
+        const std::string prefix = dir.path() + "/";
+        return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+    }
+
+    void files(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            test::writeFile(dir / name, name);
+    }
+
+    TempDir dir;
+};
+
+TEST_F(TreeWalkTest, PatternByPatternEachWithItsSubdirectories)
+{
+    files({"a.doc", "b.pdf", "c.txt", "d.doc", "S/x.doc", "S/y.pdf", "S/z.txt", "S/T/deep.pdf"});
+    EXPECT_EQ(walk("*.doc;*.pdf;*.txt", "yes"),
+              (Paths {"a.doc", "d.doc", "S/x.doc", "b.pdf", "S/y.pdf", "S/T/deep.pdf", "c.txt", "S/z.txt"}));
+    // Files of a directory before its subdirectories, whatever the names.
+    files({"zz.doc", "S/aa.doc"});
+    EXPECT_EQ(walk("*.doc", "yes"), (Paths {"a.doc", "d.doc", "zz.doc", "S/aa.doc", "S/x.doc"}));
+}
+
+TEST_F(TreeWalkTest, OnlyExactlyYesDescends)
+{
+    files({"a.txt", "S/b.txt"});
+    EXPECT_EQ(walk("*.txt", "yes"), (Paths {"a.txt", "S/b.txt"}));
+    for (const char* sub : {"Yes", "YES", "no", "", " yes", "yes "}) {
+        SCOPED_TRACE(sub);
+        EXPECT_EQ(walk("*.txt", sub), (Paths {"a.txt"}));
+    }
+}
+
+TEST_F(TreeWalkTest, OverlappingPatternsVisitTwice)
+{
+    files({"a.txt", "b.doc", "S/c.txt"});
+    EXPECT_EQ(walk("*.*;*.txt", "yes"),
+              (Paths {"a.txt", "b.doc", "S/c.txt", "a.txt", "S/c.txt"}));
+}
+
+TEST_F(TreeWalkTest, EmptyFilterVisitsNothing)
+{
+    files({"a.txt", "S/b.txt"});
+    for (const char* filter : {"", ";", ";;", "\r\n"}) {
+        int pumps = 0;
+        Paths out;
+        WalkFileList(
+            dir.path(), filter, "yes", [&](const std::string& path) { out.push_back(path); },
+            [&] { ++pumps; });
+        EXPECT_TRUE(out.empty()) << filter;
+        EXPECT_EQ(pumps, 0) << filter;
+    }
+}
+
+TEST_F(TreeWalkTest, HiddenAndSpecialEntriesAreNeverVisited)
+{
+    files({"a.txt", ".hidden.txt", ".git/config.txt", "S/.h.txt", "S/b.txt", ".S2/c.txt"});
+    ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "S/pipe2.txt").c_str(), 0600), 0);
+    // A walk that opened a FIFO for reading would block here for ever.
+    EXPECT_EQ(walk("*.*", "yes"), (Paths {"a.txt", "S/b.txt"}));
+    EXPECT_EQ(walk("*", "yes"), (Paths {"a.txt", "S/b.txt"}));
+    EXPECT_EQ(walk(".*", "yes"), Paths {});
+}
+
+TEST_F(TreeWalkTest, LinksToFilesCountLinksToDirectoriesAreNotFollowed)
+{
+    files({"real.txt", "S/b.txt"});
+    ASSERT_EQ(::symlink("real.txt", (dir / "link.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("S", (dir / "Slink").c_str()), 0);
+    ASSERT_EQ(::symlink("..", (dir / "S/up").c_str()), 0);      // a cycle
+    ASSERT_EQ(::symlink(".", (dir / "S/self").c_str()), 0);     // another
+    ASSERT_EQ(::symlink("gone.txt", (dir / "dangling.txt").c_str()), 0);
+    EXPECT_EQ(walk("*.txt", "yes"), (Paths {"link.txt", "real.txt", "S/b.txt"}));
+}
+
+TEST_F(TreeWalkTest, ALinkedSourceDirectoryIsWalked)
+{
+    files({"real/a.txt"});
+    ASSERT_EQ(::symlink("real", (dir / "src").c_str()), 0);
+    EXPECT_EQ(walk("*.txt", "yes", dir / "src"), (Paths {"src/a.txt"}));
+}
+
+TEST_F(TreeWalkTest, PathsCarryTheDirectoryTextUnchanged)
+{
+    files({"S/a.txt", "S/T/b.txt"});
+    EXPECT_EQ(walk("*.txt", "yes", dir / "S/"), (Paths {"S/a.txt", "S/T/b.txt"}));
+    EXPECT_EQ(walk("*.txt", "yes", dir.path() + "//S"), (Paths {"/S/a.txt", "/S/T/b.txt"}));
+    EXPECT_EQ(walk("*.txt", "yes", dir / "S/T/../."), (Paths {"S/T/.././a.txt", "S/T/.././T/b.txt"}));
+}
+
+TEST_F(TreeWalkTest, PatternWithDirectoryPartYieldsFilesAsIfInTheWalkedDirectory)
+{
+    files({"docs/a.txt", "docs/b.doc", "S/docs/c.txt", "S/x.txt"});
+    EXPECT_EQ(walk("docs/*.txt", "yes"), (Paths {"a.txt", "S/c.txt"}));
+    EXPECT_EQ(walk("docs/*.txt", "no"), (Paths {"a.txt"}));
+}
+
+TEST_F(TreeWalkTest, NonUtf8NamesAreWalkedByteExact)
+{
+    const std::string name = "caf\xe9\xff.txt";
+    const std::string sub = "d\xe8r";
+    test::writeFile(dir / name, "x");
+    test::writeFile(dir / (sub + "/" + name), "y");
+    EXPECT_EQ(walk("*.txt", "yes"), (Paths {name, sub + "/" + name}));
+    EXPECT_EQ(walk("caf?\xff.TXT", "yes"), (Paths {name, sub + "/" + name}));
+}
+
+TEST_F(TreeWalkTest, StopRequestedAtTheStartVisitsNothing)
+{
+    files({"a.txt", "S/b.txt"});
+    StopRequested = 1;
+    EXPECT_EQ(walk("*.txt", "yes"), Paths {});
+}
+
+TEST_F(TreeWalkTest, StopDuringTheWalkEndsEnteringButFinishesRunningPasses)
+{
+    files({"a.txt", "b.txt", "f.doc", "S/c.txt", "T/d.txt", "S/e.doc"});
+    Paths out;
+    WalkFileList(
+        dir.path(), "*.txt;*.doc", "yes",
+        [&](const std::string& path) {
+            out.push_back(relative(path));
+            StopRequested = 1; // as the Stop button would, between two events
+        },
+        Pump());
+    // The top directory finishes both patterns; no subdirectory is entered.
+    EXPECT_EQ(out, (Paths {"a.txt", "b.txt", "f.doc"}));
+}
+
+TEST_F(TreeWalkTest, EndingAnInvocationLetsTheOnesAboveCarryOn)
+{
+    files({"a.txt", "z.txt", "S/s1.txt", "S/s2.txt", "S/Deep/d.txt", "T/t.txt", "a.doc", "S/s.doc"});
+    Paths out;
+    WalkTree(
+        dir.path(), "*.txt;*.doc", "yes",
+        [&](const std::string& path) {
+            out.push_back(relative(path));
+            return relative(path) == "S/s1.txt" ? WalkAction::EndInvocation : WalkAction::Continue;
+        },
+        Pump());
+    // S's walk with "*.txt" ends at s1.txt (so neither s2.txt nor Deep); the top
+    // directory carries on with T and with "*.doc", which walks S again.
+    EXPECT_EQ(out, (Paths {"a.txt", "z.txt", "S/s1.txt", "T/t.txt", "a.doc", "S/s.doc"}));
+
+    out.clear();
+    WalkTree(
+        dir.path(), "*.txt;*.doc", "yes",
+        [&](const std::string& path) {
+            out.push_back(relative(path));
+            return relative(path) == "a.txt" ? WalkAction::EndInvocation : WalkAction::Continue;
+        },
+        Pump());
+    // Ending the top invocation ends the walk, remaining patterns included.
+    EXPECT_EQ(out, (Paths {"a.txt"}));
+}
+
+TEST_F(TreeWalkTest, PumpRunsAroundEveryPatternAndBeforeEveryEntry)
+{
+    files({"a.txt", "b.doc", "S/c.txt"});
+    std::string events;
+    WalkTree(
+        dir.path(), "*.txt", "yes",
+        [&](const std::string& path) {
+            events += "[" + relative(path) + "]";
+            return WalkAction::Continue;
+        },
+        [&] { events += "p"; });
+    // top: pattern, a.txt; subdirectory pass over a.txt, b.doc, S (S walked:
+    // pattern, c.txt, subdirectory pass over c.txt, end); end of pattern.
+    EXPECT_EQ(events, "pp[a.txt]" "ppp" "pp[S/c.txt]pp" "p");
+}
+
+TEST_F(TreeWalkTest, ABackupInsideTheSourceIsNotEntered)
+{
+    files({"src/a.txt", "src/keep/k.txt", "src/backup/docs/old.txt", "src/backup/x.txt"});
+    CurrentSource = dir / "src";
+    CurrentDestination = dir / "src/backup";
+    EXPECT_EQ(walk("*.txt", "yes", CurrentSource), (Paths {"src/a.txt", "src/keep/k.txt"}));
+
+    // The destination names the directory through other text.
+    CurrentDestination = dir / "src/keep/../backup/";
+    EXPECT_EQ(walk("*.txt", "yes", CurrentSource), (Paths {"src/a.txt", "src/keep/k.txt"}));
+
+    // Elsewhere nothing is skipped.
+    CurrentDestination = dir.path();
+    EXPECT_EQ(walk("*.txt", "yes", CurrentSource),
+              (Paths {"src/a.txt", "src/backup/x.txt", "src/backup/docs/old.txt", "src/keep/k.txt"}));
+}
+
+TEST_F(TreeWalkTest, DestinationEqualToSourceSkipsOnlyTheBackupFolder)
+{
+    files({"docs/a.txt", "docs/S/b.txt", "docs/docs/a.txt", "docs/docs/S/b.txt"});
+    CurrentSource = dir / "docs";
+    CurrentDestination = dir / "docs";
+    EXPECT_EQ(walk("*.txt", "yes", CurrentSource), (Paths {"docs/a.txt", "docs/S/b.txt"}));
+}
+
+TEST_F(TreeWalkTest, ASourceInsideItsDestinationIsWalked)
+{
+    // The folder dst/src is mirrored into is the source itself: never skipped.
+    files({"dst/src/a.txt", "dst/src/S/b.txt"});
+    CurrentSource = dir / "dst/src";
+    CurrentDestination = dir / "dst";
+    EXPECT_EQ(walk("*.txt", "yes", CurrentSource), (Paths {"dst/src/a.txt", "dst/src/S/b.txt"}));
+}
+
+TEST_F(TreeWalkTest, BackupDirectoriesAreThoseThatExist)
+{
+    test::makeDirs(dir / "data");
+    ASSERT_EQ(BackupDirectoriesOf(dir / "data", dir / "data").size(), 1u); // no backup folder yet
+    test::makeDirs(dir / "data/data");
+    const auto ids = BackupDirectoriesOf(dir / "data", dir / "data");
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(ids[0], *platform::directoryId(dir / "data"));
+    EXPECT_EQ(ids[1], *platform::directoryId(dir / "data/data"));
+    EXPECT_TRUE(BackupDirectoriesOf(dir / "data", "").empty());
+}
+
+} // namespace
+} // namespace arvento

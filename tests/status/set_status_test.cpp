@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <sys/stat.h>
+
+#include "platform/files.h"
+#include "scan/backup_paths.h"
+#include "scan/shared_values.h"
+#include "status/set_status.h"
+#include "support/temp_dir.h"
+
+namespace arvento {
+namespace {
+
+using test::TempDir;
+
+constexpr std::int64_t kTime = 1600000000;
+
+class SetStatusTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+    static void reset()
+    {
+        StopRequested = 0;
+        SetChanged = 0;
+    }
+
+public:
+
+    std::string source() const { return dir / "data/docs"; }
+    std::string destination() const { return dir / "backup"; }
+
+    // A source file and, unless told otherwise, its backup copy with the same
+    // content and time.
+    void sourceFile(const std::string& relative, const std::string& content = "content",
+                    std::int64_t utc = kTime)
+    {
+        const std::string path = source() + "/" + relative;
+        test::writeFile(path, content);
+        test::setMtime(path, utc);
+    }
+    void backupFile(const std::string& relative, const std::string& content = "content",
+                    std::int64_t utc = kTime)
+    {
+        const std::string path = destination() + "/docs/" + relative;
+        test::writeFile(path, content);
+        test::setMtime(path, utc);
+    }
+
+    SetValues set(const std::string& filter = "*.*", const std::string& sub = "yes",
+                  const std::string& date = "15.12.2026 10:00:00") const
+    {
+        return SetValues {source(), destination(), filter, sub, date};
+    }
+
+    TempDir dir;
+};
+
+TEST_F(SetStatusTest, NeverRunIsDecidedBeforeTheDirectoriesAreLookedAt)
+{
+    SetValues values {dir / "missing", dir / "missing too", "*.*", "yes", "not available"};
+    EXPECT_EQ(EvaluateSetStatus(values, Pump()), NeverRun);
+    values.date = "not available "; // anything else counts as a run
+    EXPECT_EQ(EvaluateSetStatus(values, Pump()), DirectoryMissing);
+    values.date = "";
+    EXPECT_EQ(EvaluateSetStatus(values, Pump()), DirectoryMissing);
+}
+
+TEST_F(SetStatusTest, MissingDirectoriesAreBlue)
+{
+    test::makeDirs(source());
+    test::makeDirs(destination());
+    test::writeFile(dir / "plain", "x");
+    const struct {
+        std::string source;
+        std::string destination;
+    } cases[] = {
+        {dir / "nothing", destination()},
+        {source(), dir / "nothing"},
+        {"", destination()},
+        {source(), ""},
+        {dir / "plain", destination()},
+        {source(), dir / "plain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source + " -> " + c.destination);
+        EXPECT_EQ(EvaluateSetStatus({c.source, c.destination, "*.*", "yes", "yesterday"}, Pump()),
+                  DirectoryMissing);
+    }
+}
+
+struct TreeCase {
+    const char* name;
+    std::function<void(SetStatusTest&)> build;
+    const char* filter;
+    const char* sub;
+    SetStatus expected;
+};
+
+TEST_F(SetStatusTest, StatusOfATree)
+{
+    const TreeCase cases[] = {
+        {"no files", [](SetStatusTest&) {}, "*.*", "yes", Current},
+        {"empty filter",
+         [](SetStatusTest& t) { t.sourceFile("a.txt"); },
+         "", "yes", Current},
+        {"filter of separators only",
+         [](SetStatusTest& t) { t.sourceFile("a.txt"); },
+         ";;", "yes", Current},
+        {"filter matches no file",
+         [](SetStatusTest& t) { t.sourceFile("a.txt"); },
+         "*.doc", "yes", Current},
+        {"every copy equal",
+         [](SetStatusTest& t) {
+             t.sourceFile("a.txt"); t.backupFile("a.txt");
+             t.sourceFile("S/b.txt"); t.backupFile("S/b.txt");
+         },
+         "*.*", "yes", Current},
+        {"copy missing",
+         [](SetStatusTest& t) {
+             t.sourceFile("a.txt"); t.backupFile("a.txt");
+             t.sourceFile("b.txt");
+         },
+         "*.*", "yes", NotCurrent},
+        {"copy missing deep below",
+         [](SetStatusTest& t) {
+             t.sourceFile("a.txt"); t.backupFile("a.txt");
+             t.sourceFile("S/T/b.txt");
+         },
+         "*.*", "yes", NotCurrent},
+        {"copy missing below, subdirectories not included",
+         [](SetStatusTest& t) {
+             t.sourceFile("a.txt"); t.backupFile("a.txt");
+             t.sourceFile("S/b.txt");
+         },
+         "*.*", "Yes", Current},
+        {"copy missing for a file outside the filter",
+         [](SetStatusTest& t) {
+             t.sourceFile("a.txt"); t.backupFile("a.txt");
+             t.sourceFile("b.doc");
+         },
+         "*.txt", "yes", Current},
+        {"copy newer",
+         [](SetStatusTest& t) { t.sourceFile("a.txt"); t.backupFile("a.txt", "content", kTime + 10); },
+         "*.*", "yes", NotCurrent},
+        {"copy older",
+         [](SetStatusTest& t) { t.sourceFile("a.txt"); t.backupFile("a.txt", "content", kTime - 10); },
+         "*.*", "yes", NotCurrent},
+        {"copy in the same two-second step",
+         [](SetStatusTest& t) {
+             const std::int64_t even = kTime - platform::currentUtcOffset();
+             t.sourceFile("a.txt", "content", even); t.backupFile("a.txt", "content", even + 1);
+         },
+         "*.*", "yes", Current},
+        {"same age, other size",
+         [](SetStatusTest& t) { t.sourceFile("a.txt", "content"); t.backupFile("a.txt", "cont"); },
+         "*.*", "yes", NotCurrent},
+        {"same age and size, other content (not read)",
+         [](SetStatusTest& t) { t.sourceFile("a.txt", "content"); t.backupFile("a.txt", "CONTENT"); },
+         "*.*", "yes", Current},
+        {"files only in the destination",
+         [](SetStatusTest& t) {
+             t.sourceFile("a.txt"); t.backupFile("a.txt");
+             t.backupFile("deleted.txt"); t.backupFile("S/gone.txt");
+         },
+         "*.*", "yes", Current},
+        {"a directory where the copy should be",
+         [](SetStatusTest& t) {
+             t.sourceFile("a.txt");
+             test::makeDirs(t.destination() + "/docs/a.txt");
+         },
+         "*.*", "yes", NotCurrent},
+        {"hidden source file without a copy",
+         [](SetStatusTest& t) { t.sourceFile(".a.txt"); t.sourceFile(".S/b.txt"); },
+         "*.*", "yes", Current},
+        {"before 1980, copy missing",
+         [](SetStatusTest& t) { t.sourceFile("old.txt", "x", -315619200); },
+         "*.*", "yes", NotCurrent},
+        {"before 1980, copy equal",
+         [](SetStatusTest& t) {
+             t.sourceFile("old.txt", "x", -315619200); t.backupFile("old.txt", "x", -315619200);
+         },
+         "*.*", "yes", Current},
+        {"before 1980, copy a year later",
+         [](SetStatusTest& t) {
+             t.sourceFile("old.txt", "x", 283996800); t.backupFile("old.txt", "x", 315532800);
+         },
+         "*.*", "yes", NotCurrent},
+        {"after 2107, copy missing",
+         [](SetStatusTest& t) { t.sourceFile("future.txt", "x", 7271164800); },
+         "*.*", "yes", NotCurrent},
+        {"after 2107, copy equal",
+         [](SetStatusTest& t) {
+             t.sourceFile("future.txt", "x", 7271164800); t.backupFile("future.txt", "x", 7271164800);
+         },
+         "*.*", "yes", Current},
+        {"2050 source, 2040 copy",
+         [](SetStatusTest& t) {
+             t.sourceFile("f.txt", "x", 2524608000); t.backupFile("f.txt", "x", 2208988800);
+         },
+         "*.*", "yes", NotCurrent},
+    };
+    for (const TreeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::removeTree(dir / "data");
+        test::removeTree(destination());
+        test::makeDirs(source());
+        test::makeDirs(destination());
+        c.build(*this);
+        EXPECT_EQ(EvaluateSetStatus(set(c.filter, c.sub), Pump()), c.expected);
+        EXPECT_EQ(SetChanged, c.expected == NotCurrent ? 1 : 0);
+    }
+}
+
+TEST_F(SetStatusTest, EvaluationLoadsTheSetIntoTheSharedValues)
+{
+    test::makeDirs(source());
+    test::makeDirs(destination());
+    EvaluateSetStatus(set("*.txt", "no"), Pump());
+    EXPECT_EQ(CurrentSource, source());
+    EXPECT_EQ(CurrentDestination, destination());
+    EXPECT_EQ(CurrentFilter, "*.txt");
+    EXPECT_EQ(CurrentSubdirs, "no");
+}
+
+TEST_F(SetStatusTest, StopRequestedGivesCurrent)
+{
+    test::makeDirs(destination());
+    sourceFile("a.txt");
+    StopRequested = 1;
+    EXPECT_EQ(EvaluateSetStatus(set(), Pump()), Current);
+    StopRequested = 0;
+    EXPECT_EQ(EvaluateSetStatus(set(), Pump()), NotCurrent);
+}
+
+TEST_F(SetStatusTest, AChangedFlagFromAnEarlierSetDoesNotCarryOver)
+{
+    test::makeDirs(destination());
+    sourceFile("a.txt");
+    backupFile("a.txt");
+    SetChanged = 1;
+    EXPECT_EQ(EvaluateSetStatus(set(), Pump()), Current);
+}
+
+TEST_F(SetStatusTest, SpecialFilesAreNeverOpened)
+{
+    test::makeDirs(destination());
+    sourceFile("a.txt");
+    backupFile("a.txt");
+    ASSERT_EQ(::mkfifo((source() + "/pipe.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((destination() + "/docs/b.txt").c_str(), 0600), 0);
+    sourceFile("b.txt");
+    // Would block for ever if either FIFO were opened for reading.
+    EXPECT_EQ(EvaluateSetStatus(set(), Pump()), NotCurrent);
+}
+
+TEST_F(SetStatusTest, NonUtf8NamesMapByteExact)
+{
+    test::makeDirs(destination());
+    const std::string name = "r\xe9sum\xe9\xff.txt";
+    sourceFile("d\xe8r/" + name);
+    EXPECT_EQ(EvaluateSetStatus(set(), Pump()), NotCurrent);
+    backupFile("d\xe8r/" + name);
+    EXPECT_EQ(EvaluateSetStatus(set(), Pump()), Current);
+}
+
+TEST_F(SetStatusTest, BackupInsideTheSourceDoesNotMakeTheSetRed)
+{
+    // Destination below the source: the backup tree must not be walked as
+    // part of the source (its files have no copies of their own).
+    const std::string src = dir / "src";
+    test::writeFile(src + "/a.txt", "x");
+    test::writeFile(src + "/backup/src/a.txt", "x");
+    test::setMtime(src + "/a.txt", kTime);
+    test::setMtime(src + "/backup/src/a.txt", kTime);
+    EXPECT_EQ(EvaluateSetStatus({src, src + "/backup", "*.*", "yes", "run"}, Pump()), Current);
+
+    // Destination equal to the source: the copies lie in src/src.
+    test::writeFile(src + "/src/a.txt", "x");
+    test::setMtime(src + "/src/a.txt", kTime);
+    test::removeTree(src + "/backup");
+    EXPECT_EQ(EvaluateSetStatus({src, src, "*.*", "yes", "run"}, Pump()), Current);
+}
+
+TEST_F(SetStatusTest, CheckSetCurrentOnASubtreeUsesTheSetsMapping)
+{
+    test::makeDirs(destination());
+    sourceFile("S/a.txt");
+    backupFile("S/a.txt");
+    sourceFile("S/b.txt");
+    CurrentSource = source();
+    CurrentDestination = destination();
+    SetChanged = 0;
+    CheckSetCurrent(source() + "/S", "a.txt", "yes", Pump());
+    EXPECT_EQ(SetChanged, 0);
+    CheckSetCurrent(source() + "/S", "*.txt", "yes", Pump());
+    EXPECT_EQ(SetChanged, 1);
+}
+
+} // namespace
+} // namespace arvento

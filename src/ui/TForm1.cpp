@@ -115,6 +115,12 @@ void TForm1::FormCreate()
 
     // Pictures, drawn from the SVG artwork at the screen's scale.
     Image1->setPixmap(Picture(QStringLiteral(":/images/banner.svg"), QSize(500, 400)));
+    // When the window grows taller than the picture, the band goes on in the
+    // colour of its lower edge instead of leaving a bare strip.
+    QPalette bannerPalette = Image1->palette();
+    bannerPalette.setColor(QPalette::Window, QColor(0x0B, 0x23, 0x43));
+    Image1->setPalette(bannerPalette);
+    Image1->setAutoFillBackground(true);
     Image2->setPixmap(Picture(QStringLiteral(":/images/folder_warning.svg"), QSize(94, 96)));
     Image2->resize(94, 96);
     BitBtn1->setIcon(IconFrom(QStringLiteral(":/images/run_all.svg")));
@@ -395,8 +401,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete)
             Guard([&] { ListView1KeyDown(kVkDelete, key->modifiers()); });
-        if (key->key() == Qt::Key_F10 && (key->modifiers() & Qt::ShiftModifier)) {
-            // The keyboard's way to the context menu, as on other desktops.
+        if (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && (key->modifiers() & Qt::ShiftModifier))) {
+            // The keyboard's ways to the context menu.
             QTreeWidgetItem* current = ListView1->currentItem();
             const QPoint at = current ? ListView1->visualItemRect(current).bottomLeft() : QPoint(0, 0);
             Guard([&] { showPopupMenu(at); });

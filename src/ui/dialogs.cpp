@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -206,9 +207,13 @@ int runBox(const QString& title, const QString& text, DlgType type, MsgButtons b
     }
 
     MessageDialog box(title, text, type, buttons, QApplication::activeWindow());
+    box.ensurePolished();
+    box.layout()->activate();
     box.adjustSize();
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    // The window manager's frame is not known before the box is shown; centring
+    // is exact up to its width.
     const QSize size = box.frameGeometry().size();
     const int cx = area.x() + (area.width() - size.width()) / 2;
     const int cy = area.y() + (area.height() - size.height()) / 2;

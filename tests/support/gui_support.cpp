@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSettings>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
@@ -15,6 +16,8 @@ GuiEnvironment::GuiEnvironment()
 {
     makeDirs(dir_ / "config");
     ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    // QSettings keeps the first user path it saw; point it here for every test.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir_ / "config"));
     overrideSetFilePath(setFile());
 }
 

@@ -194,8 +194,10 @@ private slots:
             QTest::keyClick(box, Qt::Key_Return);
         });
         MessageDlgPos(QStringLiteral("Please select"), DlgType::Information, mbOK, -8, 250);
+        // Centred up to the frame, which is only known once the box is shown.
+        constexpr int frameSlack = 8;
         QCOMPARE(at.y(), 250);
-        QCOMPARE(at.x(), screen.x() + (screen.width() - size.width()) / 2);
+        QVERIFY(qAbs(at.x() - (screen.x() + (screen.width() - size.width()) / 2)) <= frameSlack);
 
         // Without an offset: centred on the screen.
         OnNextModal([&](QWidget* box) {
@@ -204,8 +206,8 @@ private slots:
             QTest::keyClick(box, Qt::Key_Return);
         });
         MessageDlg(QStringLiteral("centred"), DlgType::Information, mbOK);
-        QCOMPARE(at, QPoint(screen.x() + (screen.width() - size.width()) / 2,
-                            screen.y() + (screen.height() - size.height()) / 2));
+        QVERIFY(qAbs(at.x() - (screen.x() + (screen.width() - size.width()) / 2)) <= frameSlack);
+        QVERIFY(qAbs(at.y() - (screen.y() + (screen.height() - size.height()) / 2)) <= frameSlack);
     }
 
     void longTextWrapsAtHalfTheScreen()

@@ -11,6 +11,8 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QtTest>
+#include <QContextMenuEvent>
+#include <functional>
 
 #include "platform/error.h"
 #include "support/gui_support.h"
@@ -124,14 +126,23 @@ private slots:
                 QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
 
         // Tab order: the three buttons, then the list.
-        QCOMPARE(form.BitBtn1->nextInFocusChain(), form.BitBtn3);
-        QCOMPARE(form.BitBtn3->nextInFocusChain(), form.BitBtn4);
-        QCOMPARE(form.BitBtn4->nextInFocusChain(), form.ListView1);
+        auto nextTabStop = [](QWidget* w) {
+            do
+                w = w->nextInFocusChain();
+            while (!(w->focusPolicy() & Qt::TabFocus));
+            return w;
+        };
+        QCOMPARE(nextTabStop(form.BitBtn1), form.BitBtn3);
+        QCOMPARE(nextTabStop(form.BitBtn3), form.BitBtn4);
+        QCOMPARE(nextTabStop(form.BitBtn4), form.ListView1);
+        QCOMPARE(nextTabStop(form.ListView1), form.BitBtn1);
     }
 
     void anchorsFollowAResize()
     {
         TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
         const double fraction = (form.Label1->geometry().center().x() + 0.5) / form.GroupBox1->width();
         form.resize(821, 615);
         QCOMPARE(form.GroupBox1->geometry(), QRect(204, 0, 616, 595));
@@ -275,7 +286,8 @@ private slots:
         setNextAnswer(mrOk);
         TForm1 form;
         QCOMPARE(int(shownMessages().size()), 1);
-        QCOMPARE(shownMessages()[0].text, QStringLiteral("Invalid data type for 'top'."));
+        // "'" sorts before ".": no full stop is added.
+        QCOMPARE(shownMessages()[0].text, QStringLiteral("Invalid data type for 'top'"));
         QCOMPARE(shownMessages()[0].title, QStringLiteral("Arvento 2.3"));
         QCOMPARE(form.pos(), QPoint(0, 0)); // nothing applied after the failure
     }
@@ -299,6 +311,34 @@ private slots:
         QCOMPARE(form.SelectedIndex(), 0);
         QTest::keyClick(form.ListView1, Qt::Key_End);
         QCOMPARE(form.SelectedIndex(), 5);
+    }
+
+    void contextMenuOpensFromMouseAndKeyboard()
+    {
+        writeSetsOfEveryStatus();
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE(form.ListView1->topLevelItemCount(), 6);
+        form.ListView1->setFocus();
+
+        const auto openedBy = [&](const std::function<void()>& action) {
+            action();
+            const bool shown = form.PopupMenu1->isVisible();
+            form.PopupMenu1->hide();
+            return shown;
+        };
+        QVERIFY(openedBy([&] { QTest::keyClick(form.ListView1, Qt::Key_Menu); }));
+        QVERIFY(openedBy([&] { QTest::keyClick(form.ListView1, Qt::Key_F10, Qt::ShiftModifier); }));
+        QVERIFY(openedBy([&] {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(30, 30),
+                                    form.ListView1->viewport()->mapToGlobal(QPoint(30, 30)));
+            QApplication::sendEvent(form.ListView1->viewport(), &click);
+        }));
+        // Also with no row selected, every item is enabled.
+        QCOMPARE(form.SelectedIndex(), -1);
+        for (QAction* a : form.PopupMenu1->actions())
+            QVERIFY(a->isEnabled());
     }
 
     void deleteKeyAsksAndRemoves()

@@ -1,0 +1,200 @@
+#include "run/copy_step.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <utility>
+
+#include "platform/copy_files.h"
+#include "platform/error.h"
+#include "platform/files.h"
+#include "run/run_values.h"
+
+namespace arvento {
+
+using platform::kPathSeparator;
+
+std::string SourceGoneText(const std::string& source)
+{
+    return "File " + source + "\r\n does not exist anymore on source ! Skipping ...";
+}
+
+std::string OverwriteText(const std::string& backup, char separator)
+{
+    return "File " + FoldSeparatorPairs(backup, separator)
+           + "\r\nin destination is newer than file being copied from source ! Overwrite file ? ";
+}
+
+std::string FoldSeparatorPairs(std::string_view path, char separator)
+{
+    std::string out;
+    out.reserve(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        out += path[i];
+        if (path[i] == separator && i + 1 < path.size() && path[i + 1] == separator)
+            ++i;
+    }
+    return out;
+}
+
+int OverallPercent(double done, double total)
+{
+    if (total == 0)
+        return -1;
+    // nearbyint in the default rounding mode: halves go to the even neighbour.
+    const double percent = std::nearbyint(done * 100 / total);
+    if (!(percent > 0))
+        return 0;
+    return percent >= 100 ? 100 : static_cast<int>(percent);
+}
+
+FileBarScale::FileBarScale(std::int64_t size)
+{
+    if (size < 0)
+        size = 0;
+    while ((size >> shift_) > INT_MAX)
+        ++shift_;
+    maximum_ = static_cast<int>(size >> shift_);
+}
+
+int FileBarScale::position(std::int64_t bytes) const
+{
+    if (bytes <= 0)
+        return 0;
+    return static_cast<int>(std::min<std::int64_t>(bytes >> shift_, maximum_));
+}
+
+CopyStep::CopyStep(CopyView& view, Pump pump) : view_(view), pump_(std::move(pump)) {}
+
+void CopyStep::CopyOneFile(const std::string& source, const std::string& backup)
+{
+    // Only a regular file counts as a source; anything else stands for a file
+    // the walk would never have listed.
+    const platform::FileInfo src = platform::fileInfo(source);
+    if (src.age == platform::kNoFile) {
+        view_.ShowSourceGone(SourceGoneText(source));
+        return;
+    }
+    const platform::FileInfo copy = platform::fileInfo(backup);
+
+    if (src.age < copy.age) {
+        // The backup copy is newer.
+        bool overwrite = YesToAll;
+        if (!YesToAll && !NoToAll) {
+            switch (view_.AskOverwrite(OverwriteText(backup, kPathSeparator))) {
+            case OverwriteAnswer::Yes:
+                overwrite = true;
+                break;
+            case OverwriteAnswer::YesToAll:
+                YesToAll = true;
+                overwrite = true;
+                break;
+            case OverwriteAnswer::NoToAll:
+                NoToAll = true;
+                break;
+            case OverwriteAnswer::No:
+            case OverwriteAnswer::Closed:
+                break;
+            }
+        }
+        if (overwrite)
+            Copy(source, backup, src.age);
+        else
+            Account(source, true);
+        return;
+    }
+    // A newer source, or one whose copy has the same age but not the same size
+    // (a truncated copy, or a file changed without its time changing).
+    if (src.age > copy.age || src.size != copy.size) {
+        Copy(source, backup, src.age);
+        return;
+    }
+    Account(source, true);
+}
+
+void CopyStep::Copy(const std::string& source, const std::string& backup, std::int64_t sourceAge)
+{
+    view_.ShowCurrentFile(source);
+
+    // A source that cannot be opened, or a backup copy that cannot be made
+    // (a read-only copy, a directory or special file in its place, a directory
+    // that refuses new files), is skipped without a word and not accounted.
+    platform::SourceFile in;
+    if (!in.open(source))
+        return;
+    const platform::BackupTarget target = platform::backupTarget(backup);
+    if (target == platform::BackupTarget::Blocked)
+        return;
+    const std::string directory = backup.substr(0, backup.find_last_of(kPathSeparator) + 1);
+    if (swept_.insert(directory).second)
+        platform::removeCopyLeftovers(directory.empty() ? std::string(".") : directory);
+    platform::NewCopy out;
+    if (!out.create(directory.empty() ? std::string(".") : directory))
+        return;
+
+    const auto writeFailure = [&] {
+        return Error("Unable to write to " + FoldSeparatorPairs(backup, kPathSeparator) + ": "
+                     + platform::osErrorText(out.error()));
+    };
+
+    const std::int64_t size = in.size();
+    const FileBarScale bar(size);
+    view_.SetFileBarMaximum(bar.maximum());
+
+    char buffer[kCopyChunk];
+    std::int64_t left = size;
+    std::int64_t copied = 0;
+    while (left > 0) {
+        runPump(pump_);
+        const std::int64_t n = in.read(buffer, sizeof buffer);
+        if (n < 0)
+            throw Error("Unable to read " + source + ": " + platform::osErrorText(in.error()));
+        if (n == 0)
+            break; // the source became shorter than it was when opened
+        left -= n;
+        if (!out.write(buffer, static_cast<std::size_t>(n)))
+            throw writeFailure();
+        copied += n;
+        view_.SetFileBarPosition(bar.position(copied));
+    }
+    in.close();
+
+    // The age taken before the copy began: a source changed meanwhile stays
+    // newer than its copy and is copied again by a later run. A failure to
+    // set it leaves the copy newer than its source, for a later run to ask about.
+    out.setAge(sourceAge);
+    // A good copy is only replaced by one that is on the disk; a new copy is
+    // flushed with the rest of the pass.
+    if (target == platform::BackupTarget::Replaceable && !out.flushData())
+        throw writeFailure();
+    if (!out.commit(backup))
+        throw writeFailure();
+
+    Account(source, false);
+    view_.ShowCurrentFile({});
+    view_.SetFileBarPosition(0);
+}
+
+void CopyStep::Account(const std::string& source, bool fullBarRule)
+{
+    // The size the source has now, not the bytes copied nor its listed size.
+    const double size = static_cast<double>(platform::fileSize(source));
+    BytesDone += size;
+    const int percent = OverallPercent(BytesDone, TotalBytes);
+    if (percent >= 0)
+        view_.SetOverallPercent(percent);
+    BytesToCopy -= size;
+    if (BytesToCopy >= 0) {
+        view_.ShowRemaining(BytesToCopy / 1024 / 1024);
+    } else {
+        view_.ShowRemaining(0);
+        if (fullBarRule)
+            view_.SetOverallPercent(100);
+    }
+    if (fullBarRule) {
+        view_.ShowCurrentFile({});
+        view_.SetFileBarPosition(0);
+    }
+}
+
+} // namespace arvento

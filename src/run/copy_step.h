@@ -1,0 +1,92 @@
+#pragma once
+// The copy step: brings one listed source file up to date at its backup path,
+// and settles it in the run's totals and progress display.
+//
+// It compares the ages (and sizes) of the source and its backup copy, then
+// copies the file, leaves it alone, or asks the user when the backup copy is
+// newer. A copy is written in 4097-byte chunks, with one pump call per chunk,
+// to a temporary file beside the backup copy, given the source's age, and
+// renamed over the backup path only when complete; the previous backup copy is
+// never harmed by a failed copy.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "platform/pump.h"
+
+namespace arvento {
+
+enum class OverwriteAnswer { Yes, No, NoToAll, YesToAll, Closed };
+
+// What the copy step shows; the run window implements it with its controls and
+// message boxes. Texts are byte strings (paths included), for display only.
+class CopyView {
+public:
+    virtual ~CopyView() = default;
+    // The information box for a source that is gone.
+    virtual void ShowSourceGone(const std::string& text) = 0;
+    // The warning box with Yes, No, No to All and Yes to All.
+    virtual OverwriteAnswer AskOverwrite(const std::string& text) = 0;
+    // The "Current file :" value; empty clears it.
+    virtual void ShowCurrentFile(const std::string& path) = 0;
+    // The per-file bar: range 0..maximum, then positions within it.
+    virtual void SetFileBarMaximum(int maximum) = 0;
+    virtual void SetFileBarPosition(int position) = 0;
+    // The overall bar, 0..100.
+    virtual void SetOverallPercent(int percent) = 0;
+    // The "Data to copy :" value, in megabytes (never below zero).
+    virtual void ShowRemaining(double megabytes) = 0;
+};
+
+// Bytes asked for by each read.
+inline constexpr std::size_t kCopyChunk = 4097;
+
+// "File <source>\r\n does not exist anymore on source ! Skipping ..."
+std::string SourceGoneText(const std::string& source);
+// "File <backup, separator pairs folded>\r\nin destination is newer than file
+// being copied from source ! Overwrite file ? "
+std::string OverwriteText(const std::string& backup, char separator);
+// Every pair of consecutive separators, taken from left to right without
+// overlap, made into one.
+std::string FoldSeparatorPairs(std::string_view path, char separator);
+
+// BytesDone as a percentage of TotalBytes, rounded half to even and kept
+// within 0..100; -1 when TotalBytes is 0 (there is no percentage of nothing).
+int OverallPercent(double done, double total);
+
+// The per-file bar for a file of any size: QProgressBar-style ranges are
+// 32-bit, so files of 2 GiB and more are shown scaled down.
+class FileBarScale {
+public:
+    explicit FileBarScale(std::int64_t size);
+    int maximum() const { return maximum_; }
+    // Position for a count of bytes, never above the maximum.
+    int position(std::int64_t bytes) const;
+
+private:
+    int shift_ = 0;
+    int maximum_ = 0;
+};
+
+class CopyStep {
+public:
+    CopyStep(CopyView& view, Pump pump);
+
+    // Deals with one source file. Returns normally when the file was copied,
+    // left alone, accounted or skipped; throws Error with the user's text when
+    // a read or write failed (the file is then not accounted and the previous
+    // backup copy, if any, is untouched).
+    void CopyOneFile(const std::string& source, const std::string& backup);
+
+private:
+    void Copy(const std::string& source, const std::string& backup, std::int64_t sourceAge);
+    void Account(const std::string& source, bool fullBarRule);
+
+    CopyView& view_;
+    Pump pump_;
+    // Backup directories already cleared of a killed run's temporary files.
+    std::unordered_set<std::string> swept_;
+};
+
+} // namespace arvento

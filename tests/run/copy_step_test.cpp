@@ -1,0 +1,454 @@
+// The copy step over real files: the decision, the fail-safe copy, the
+// accounting and what it shows.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <deque>
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/error.h"
+#include "platform/files.h"
+#include "run/copy_step.h"
+#include "run/run_values.h"
+#include "support/temp_dir.h"
+
+namespace arvento {
+namespace {
+
+using test::TempDir;
+
+// Records what the step shows and answers prompts from a queue.
+struct RecordingView : CopyView {
+    std::vector<std::string> sourceGone;
+    std::vector<std::string> prompts;
+    std::deque<OverwriteAnswer> answers;
+    std::vector<std::string> currentFile;
+    std::vector<int> barMaximum;
+    std::vector<int> barPosition;
+    std::vector<int> percent;
+    std::vector<double> remaining;
+
+    void ShowSourceGone(const std::string& text) override { sourceGone.push_back(text); }
+    OverwriteAnswer AskOverwrite(const std::string& text) override
+    {
+        prompts.push_back(text);
+        EXPECT_FALSE(answers.empty()) << "unexpected prompt";
+        if (answers.empty())
+            return OverwriteAnswer::Closed;
+        const OverwriteAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void ShowCurrentFile(const std::string& path) override { currentFile.push_back(path); }
+    void SetFileBarMaximum(int maximum) override { barMaximum.push_back(maximum); }
+    void SetFileBarPosition(int position) override { barPosition.push_back(position); }
+    void SetOverallPercent(int p) override { percent.push_back(p); }
+    void ShowRemaining(double megabytes) override { remaining.push_back(megabytes); }
+};
+
+constexpr std::int64_t kOld = 1600000000;   // an even second
+constexpr std::int64_t kNew = 1700000000;
+
+std::vector<std::string> namesIn(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != "..")
+                names.push_back(n);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+class CopyStepTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    RecordingView view;
+    std::string src = dir / "src/Docs";
+    std::string bak = dir / "dst/Docs";
+
+    void SetUp() override
+    {
+        test::makeDirs(src);
+        test::makeDirs(bak);
+        YesToAll = NoToAll = false;
+    }
+    void TearDown() override { YesToAll = NoToAll = false; }
+
+    // The listing's totals for these sources.
+    void listed(double bytes)
+    {
+        TotalBytes = BytesToCopy = bytes;
+        BytesDone = 0;
+    }
+    void file(const std::string& path, const std::string& content, std::int64_t mtime)
+    {
+        test::writeFile(path, content);
+        test::setMtime(path, mtime);
+    }
+    // As the run loop forms it: backup directory, separator, name.
+    std::string backupOf(const std::string& name) const { return bak + "//" + name; }
+    void run(const std::string& name, const Pump& pump = {})
+    {
+        CopyStep step(view, pump);
+        step.CopyOneFile(src + "/" + name, backupOf(name));
+    }
+};
+
+TEST_F(CopyStepTest, MissingBackupIsCopiedWithTheSourcesAge)
+{
+    std::string content(10000, 'x');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7);
+    file(src + "/a.txt", content, kOld + 1); // odd second: the age floors it
+    listed(20000);
+
+    run("a.txt");
+
+    EXPECT_EQ(test::readFile(bak + "/a.txt"), content);
+    EXPECT_EQ(platform::fileAge(bak + "/a.txt"), platform::fileAge(src + "/a.txt"));
+    struct stat st {};
+    ASSERT_EQ(::stat((bak + "/a.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, newFileMode());
+    EXPECT_EQ(namesIn(bak), std::vector<std::string> {"a.txt"});
+
+    EXPECT_EQ(BytesDone, 10000);
+    EXPECT_EQ(BytesToCopy, 10000);
+    EXPECT_EQ(view.percent, std::vector<int> {50});
+    EXPECT_EQ(view.remaining, std::vector<double> {10000.0 / 1024 / 1024});
+    EXPECT_EQ(view.currentFile, (std::vector<std::string> {src + "/a.txt", ""}));
+    EXPECT_EQ(view.barMaximum, std::vector<int> {10000});
+    // Advanced per 4097-byte chunk, then back to 0.
+    EXPECT_EQ(view.barPosition, (std::vector<int> {4097, 8194, 10000, 0}));
+    EXPECT_TRUE(view.prompts.empty());
+    EXPECT_TRUE(view.sourceGone.empty());
+}
+
+TEST_F(CopyStepTest, OnePumpCallPerChunk)
+{
+    file(src + "/a.txt", std::string(3 * kCopyChunk + 1, 'p'), kNew);
+    listed(3 * kCopyChunk + 1);
+    int pumps = 0;
+    run("a.txt", [&] { ++pumps; });
+    EXPECT_EQ(pumps, 4);
+}
+
+TEST_F(CopyStepTest, EqualAgesAreOnlyAccountedWithTheFullBarRule)
+{
+    // Same age and size, different bytes: not copied.
+    file(src + "/a.txt", "new!", kNew);
+    file(bak + "/a.txt", "old.", kNew + 1); // same two-second step
+    listed(2); // the source grew after listing: BytesToCopy goes below zero
+
+    run("a.txt");
+
+    EXPECT_EQ(test::readFile(bak + "/a.txt"), "old.");
+    EXPECT_EQ(BytesDone, 4);
+    EXPECT_EQ(BytesToCopy, -2);
+    EXPECT_EQ(view.percent, (std::vector<int> {100, 100}));
+    EXPECT_EQ(view.remaining, std::vector<double> {0});
+    EXPECT_EQ(view.currentFile, std::vector<std::string> {""});
+    EXPECT_EQ(view.barPosition, std::vector<int> {0});
+    EXPECT_TRUE(view.barMaximum.empty());
+}
+
+TEST_F(CopyStepTest, EqualAgesButDifferentSizesAreCopiedWithoutAsking)
+{
+    file(src + "/a.txt", "complete content", kNew);
+    file(bak + "/a.txt", "compl", kNew);
+    listed(16);
+
+    run("a.txt");
+
+    EXPECT_EQ(test::readFile(bak + "/a.txt"), "complete content");
+    EXPECT_EQ(platform::fileAge(bak + "/a.txt"), platform::fileAge(src + "/a.txt"));
+    EXPECT_TRUE(view.prompts.empty());
+    EXPECT_EQ(BytesDone, 16);
+}
+
+TEST_F(CopyStepTest, TheFourAnswersAndTheCloseBox)
+{
+    struct Case {
+        OverwriteAnswer answer;
+        bool copied;
+        bool yesToAll;
+        bool noToAll;
+    } cases[] = {
+        {OverwriteAnswer::Yes, true, false, false},      {OverwriteAnswer::No, false, false, false},
+        {OverwriteAnswer::NoToAll, false, false, true},  {OverwriteAnswer::YesToAll, true, true, false},
+        {OverwriteAnswer::Closed, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        YesToAll = NoToAll = false;
+        view = RecordingView {};
+        file(src + "/a.txt", "source", kOld);
+        file(bak + "/a.txt", "newer backup", kNew);
+        listed(6);
+        view.answers = {c.answer};
+
+        run("a.txt");
+
+        ASSERT_EQ(view.prompts.size(), 1u);
+        EXPECT_EQ(view.prompts[0], "File " + bak + "/a.txt\r\nin destination is newer than file being copied "
+                                             "from source ! Overwrite file ? ");
+        EXPECT_EQ(test::readFile(bak + "/a.txt"), c.copied ? "source" : "newer backup");
+        if (c.copied) { // the copy carries the source's older age
+            EXPECT_EQ(platform::fileAge(bak + "/a.txt"), platform::fileAge(src + "/a.txt"));
+        }
+        EXPECT_EQ(YesToAll, c.yesToAll);
+        EXPECT_EQ(NoToAll, c.noToAll);
+        // Kept copies are accounted too.
+        EXPECT_EQ(BytesDone, 6);
+        EXPECT_EQ(view.percent.back(), 100);
+    }
+}
+
+TEST_F(CopyStepTest, RememberedAnswersAskNoMore)
+{
+    for (bool yes : {true, false}) {
+        SCOPED_TRACE(yes);
+        YesToAll = yes;
+        NoToAll = !yes;
+        view = RecordingView {};
+        file(src + "/a.txt", "source", kOld);
+        file(bak + "/a.txt", "newer backup", kNew);
+        listed(6);
+        run("a.txt");
+        EXPECT_TRUE(view.prompts.empty());
+        EXPECT_EQ(test::readFile(bak + "/a.txt"), yes ? "source" : "newer backup");
+    }
+}
+
+TEST(FoldSeparatorPairs, PairsBecomeOneFromLeftToRight)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/dst/Docs//a.txt", "/dst/Docs/a.txt"},
+        {"//server/share/a", "/server/share/a"},
+        {"a///b", "a//b"},
+        {"a////b", "a//b"},
+        {"/plain/path", "/plain/path"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(FoldSeparatorPairs(in, '/'), out) << in;
+    EXPECT_EQ(FoldSeparatorPairs("E:\\\\Docs\\a.txt", '\\'), "E:\\Docs\\a.txt");
+}
+
+TEST_F(CopyStepTest, BlockedBackupPathsAreSkippedSilently)
+{
+    // A read-only older copy (by its mode, so it holds for root), a directory
+    // and a FIFO standing where the copy would go.
+    file(src + "/ro.txt", "new content", kNew);
+    file(bak + "/ro.txt", "old", kOld);
+    ASSERT_EQ(::chmod((bak + "/ro.txt").c_str(), 0444), 0);
+    file(src + "/dir.txt", "content", kNew);
+    test::makeDirs(bak + "/dir.txt");
+    file(src + "/fifo.txt", "content", kNew);
+    ASSERT_EQ(::mkfifo((bak + "/fifo.txt").c_str(), 0666), 0);
+    listed(100);
+
+    for (const char* name : {"ro.txt", "dir.txt", "fifo.txt"}) {
+        SCOPED_TRACE(name);
+        view = RecordingView {};
+        run(name);
+        EXPECT_TRUE(view.prompts.empty());
+        EXPECT_TRUE(view.sourceGone.empty());
+        EXPECT_TRUE(view.percent.empty());
+        // "Current file :" keeps the source until the next file.
+        EXPECT_EQ(view.currentFile, std::vector<std::string> {src + "/" + name});
+    }
+    EXPECT_EQ(test::readFile(bak + "/ro.txt"), "old");
+    EXPECT_EQ(test::mtimeOf(bak + "/ro.txt"), kOld);
+    EXPECT_EQ(BytesDone, 0);
+    EXPECT_EQ(BytesToCopy, 100);
+    EXPECT_EQ(namesIn(bak), (std::vector<std::string> {"dir.txt", "fifo.txt", "ro.txt"}));
+}
+
+TEST_F(CopyStepTest, EmptyFileGivesAnEmptyCopyWithTheSourcesAge)
+{
+    file(src + "/empty", "", kNew);
+    listed(0);
+
+    run("empty");
+
+    EXPECT_TRUE(test::exists(bak + "/empty"));
+    EXPECT_EQ(test::readFile(bak + "/empty"), "");
+    EXPECT_EQ(test::mtimeOf(bak + "/empty"), kNew);
+    EXPECT_EQ(BytesDone, 0);
+    // Nothing of nothing: no percentage, and nothing divided by zero.
+    EXPECT_TRUE(view.percent.empty());
+    EXPECT_EQ(view.remaining, std::vector<double> {0});
+    EXPECT_EQ(view.barMaximum, std::vector<int> {0});
+}
+
+TEST_F(CopyStepTest, SourceGoneIsReportedAndNotAccounted)
+{
+    listed(10);
+    ASSERT_EQ(::mkfifo((src + "/fifo").c_str(), 0666), 0); // never a file to copy
+    for (const char* name : {"gone.txt", "fifo"}) {
+        view = RecordingView {};
+        run(name);
+        EXPECT_EQ(view.sourceGone,
+                  std::vector<std::string> {"File " + src + "/" + name
+                                            + "\r\n does not exist anymore on source ! Skipping ..."});
+        EXPECT_TRUE(view.currentFile.empty());
+    }
+    EXPECT_EQ(BytesDone, 0);
+    EXPECT_EQ(BytesToCopy, 10);
+    EXPECT_FALSE(test::exists(bak + "/gone.txt"));
+}
+
+TEST_F(CopyStepTest, GrownSourceCopiedWholeAndRemainingShowsZero)
+{
+    file(src + "/a.txt", std::string(5000, 'g'), kNew);
+    listed(1000); // listed when it was smaller
+
+    run("a.txt");
+
+    EXPECT_EQ(test::readFile(bak + "/a.txt").size(), 5000u);
+    EXPECT_EQ(BytesToCopy, -4000);
+    EXPECT_EQ(view.remaining, std::vector<double> {0});
+    // A copy's accounting never forces the bar; the percentage is capped.
+    EXPECT_EQ(view.percent, std::vector<int> {100});
+}
+
+TEST_F(CopyStepTest, SourceChangedDuringTheCopyLeavesTheCopyOlder)
+{
+    file(src + "/a.txt", std::string(3 * kCopyChunk, 'c'), kOld);
+    listed(3 * kCopyChunk);
+    int pumps = 0;
+    run("a.txt", [&] {
+        if (++pumps == 2)
+            test::setMtime(src + "/a.txt", kNew);
+    });
+    EXPECT_EQ(test::mtimeOf(bak + "/a.txt"), kOld);
+    EXPECT_LT(platform::fileAge(bak + "/a.txt"), platform::fileAge(src + "/a.txt"));
+}
+
+TEST_F(CopyStepTest, NonUtf8NameIsCopiedByteExact)
+{
+    const std::string name = "caf\xe9-\xff\xfe.txt";
+    file(src + "/" + name, "bytes", kNew);
+    listed(5);
+    run(name);
+    EXPECT_EQ(test::readFile(bak + "/" + name), "bytes");
+    EXPECT_EQ(namesIn(bak), std::vector<std::string> {name});
+}
+
+// A file-size limit makes the write fail part-way, for root too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit saved_ {};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+TEST_F(CopyStepTest, WriteFailureKeepsTheOldCopyAndLeavesNoTemporaryFile)
+{
+    const std::string oldCopy = "the previous good backup copy";
+    file(src + "/big.bin", std::string(100000, 'b'), kNew);
+    file(bak + "/big.bin", oldCopy, kOld);
+    file(src + "/new.bin", std::string(100000, 'n'), kNew);
+    listed(200000);
+
+    for (const char* name : {"big.bin", "new.bin"}) {
+        SCOPED_TRACE(name);
+        view = RecordingView {};
+        try {
+            FileSizeLimit limit(10000);
+            run(name);
+            ADD_FAILURE() << "no failure";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + bak + "/" + name + ": File too large");
+        }
+        EXPECT_TRUE(view.percent.empty());
+    }
+    EXPECT_EQ(test::readFile(bak + "/big.bin"), oldCopy);
+    EXPECT_EQ(test::mtimeOf(bak + "/big.bin"), kOld);
+    EXPECT_EQ(namesIn(bak), std::vector<std::string> {"big.bin"});
+    EXPECT_EQ(BytesDone, 0);
+    EXPECT_EQ(BytesToCopy, 200000);
+}
+
+TEST_F(CopyStepTest, LeftoversOfAKilledRunAreRemovedByTheNextCopy)
+{
+    // Our own temporary names go; anything else stays.
+    file(bak + "/.~arvento-Ab3xY9", "half a copy", kOld);
+    file(bak + "/.~arvento-Ab3xY", "user file", kOld);
+    file(bak + "/.~arvento-Ab3xY9z", "user file", kOld);
+    file(bak + "/keep.txt", "user file", kOld);
+    test::makeDirs(bak + "/.~arvento-dirdir");
+    file(src + "/a.txt", "a", kNew);
+    listed(1);
+
+    run("a.txt");
+
+    EXPECT_EQ(namesIn(bak), (std::vector<std::string> {".~arvento-Ab3xY", ".~arvento-Ab3xY9z",
+                                                       ".~arvento-dirdir", "a.txt", "keep.txt"}));
+}
+
+TEST(OverallPercent, RoundsHalvesToEvenAndStaysInRange)
+{
+    const struct {
+        double done, total;
+        int percent;
+    } cases[] = {
+        {99.5, 100, 100}, {98.5, 100, 98}, {0.5, 100, 0},   {1.5, 100, 2},  {50, 100, 50},
+        {250, 100, 100},  {-1, 100, 0},    {1e300, 1, 100}, {1, 3, 33},     {0, 0, -1},
+        {5, 0, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OverallPercent(c.done, c.total), c.percent) << c.done << " / " << c.total;
+}
+
+TEST(FileBarScale, LargeFilesAreScaledIntoTheBarsRange)
+{
+    const std::int64_t two31 = std::int64_t {1} << 31;
+    const struct {
+        std::int64_t size;
+        int maximum;
+    } cases[] = {
+        {0, 0}, {4097, 4097}, {two31 - 1, INT_MAX}, {two31, 1 << 30}, {two31 * 3 + 5, (3 << 29) + 1},
+        {std::int64_t {1} << 50, 1 << 30},
+    };
+    for (const auto& c : cases) {
+        const FileBarScale bar(c.size);
+        EXPECT_EQ(bar.maximum(), c.maximum) << c.size;
+        EXPECT_EQ(bar.position(c.size), c.maximum) << c.size;
+        EXPECT_EQ(bar.position(c.size + 100000), c.maximum) << c.size; // a grown file
+        EXPECT_EQ(bar.position(0), 0);
+    }
+    EXPECT_EQ(FileBarScale(two31 * 2).position(two31), 1 << 29); // half way
+}
+
+} // namespace
+} // namespace arvento

@@ -8,7 +8,7 @@ packages=(
   cmake make g++ pkgconf
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev
   libgtest-dev googletest
-  xvfb xauth xdotool fonts-dejavu-core
+  xvfb xauth xdotool openbox fonts-dejavu-core
 )
 
 missing=()

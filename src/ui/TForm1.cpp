@@ -174,6 +174,11 @@ void TForm1::FormCreate()
             Guarded(this, &TForm1::ExploreSourceDirectory1Click));
     connect(ExploreDestinationDirectory1, &QAction::triggered, this,
             Guarded(this, &TForm1::ExploreDestinationDirectory1Click));
+    connect(Runset1, &QAction::triggered, this, Guarded(this, &TForm1::ListView1DblClick));
+    connect(Addtask1, &QAction::triggered, this, Guarded(this, &TForm1::Addtask1Click));
+    connect(Edittask1, &QAction::triggered, this, Guarded(this, &TForm1::Edittask1Click));
+    connect(BitBtn1, &QPushButton::clicked, this, Guarded(this, &TForm1::BitBtn1Click));
+    connect(BitBtn3, &QPushButton::clicked, this, Guarded(this, &TForm1::BitBtn3Click));
     connect(BitBtn4, &QPushButton::clicked, this, Guarded(this, &TForm1::BitBtn4Click));
 
     // One centred panel with the credits line.
@@ -406,6 +411,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             QTreeWidgetItem* current = ListView1->currentItem();
             const QPoint at = current ? ListView1->visualItemRect(current).bottomLeft() : QPoint(0, 0);
             Guard([&] { showPopupMenu(at); });
+            return true;
+        }
+    } else if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        // A double click anywhere in the list: on a row it runs the set, on the
+        // empty part (which the first click left without selection) it adds one.
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            Guard([this] { ListView1DblClick(); });
             return true;
         }
     } else if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonPress) {

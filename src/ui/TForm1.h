@@ -53,7 +53,12 @@ public:
     void SetRowImageIndex(int row, int imageIndex);
     void SetRowLastRun(int row, const std::string& text);
 
-    // Commands of the context menu, the Delete key and the buttons.
+    // Commands of the context menu, the Delete key, the double click and the buttons.
+    void ListView1DblClick(); // Run set
+    void BitBtn1Click();      // Run all sets
+    void Addtask1Click();
+    void Edittask1Click();
+    void BitBtn3Click(); // Help/License
     void ListView1KeyDown(int key, Qt::KeyboardModifiers shift);
     void Removetask1Click();
     void ExploreSourceDirectory1Click();
@@ -77,6 +82,11 @@ private:
     void restorePosition();
     void showPopupMenu(const QPoint& viewportPos);
     void exploreKey(const char* key);
+    // Loads the four current values from the row's set.
+    void loadCurrentValues(int row);
+    // After a run window in which Start was pressed: the stored date, and the
+    // status the backup now has.
+    void showRunOutcome(int row);
 
     Anchors* formAnchors_ = nullptr;
     Anchors* groupAnchors_ = nullptr;
@@ -85,6 +95,10 @@ private:
     bool closing_ = false;
     QPoint normalPos_;
 };
+
+// The nine-line messages of Run set for a missing source or destination directory.
+QString SourceNotFoundMessage();
+QString DestinationNotFoundMessage();
 
 // The program's main window while it exists (the owner of every other window).
 TForm1* MainForm();

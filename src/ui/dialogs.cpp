@@ -131,12 +131,14 @@ public:
         auto* textLabel = new QLabel(this);
         textLabel->setObjectName(QStringLiteral("textLabel"));
         textLabel->setTextFormat(Qt::PlainText);
-        textLabel->setText(text);
+        // Texts break lines with CR LF; a label wants a plain line feed.
+        const QString shownText = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        textLabel->setText(shownText);
         textLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
         const QScreen* screen = QGuiApplication::primaryScreen();
         const int maxWidth = screen ? screen->geometry().width() / 2 : 640;
         const QRect needed = QFontMetrics(textLabel->font())
-                                 .boundingRect(QRect(0, 0, maxWidth, 100000), Qt::TextWordWrap, text);
+                                 .boundingRect(QRect(0, 0, maxWidth, 100000), Qt::TextWordWrap, shownText);
         textLabel->setWordWrap(needed.width() >= maxWidth - 4);
         textLabel->setFixedWidth(std::min(maxWidth, needed.width() + 2));
         body->addWidget(textLabel, 1);

@@ -15,21 +15,21 @@ printf '[11111111-2222-3333-4444-555555555555]\r\nsetname=Docs\r\nsource=%s\r\ns
 
 export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config"
 unset QT_QPA_PLATFORM
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and tells its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(head -n 1 "$work/display")
 
 # Started from another working directory: the set file is found beside the program.
-(cd / && exec "$work/bin/arvento") &
+(cd / && exec "$work/bin/arvento" 2>"$work/stderr") &
 app_pid=$!
 win=
 for _ in $(seq 100); do
   win=$(xdotool search --name '^Arvento 2\.3$' 2>/dev/null | head -n 1) && [ -n "$win" ] && break
   sleep 0.1
 done
-[ -n "$win" ] || { echo "FAIL: the main window did not appear"; exit 1; }
+[ -n "$win" ] || { echo "FAIL: the main window did not appear"; cat "$work/stderr"; exit 1; }
 
 # A second copy ends silently with exit code 0, at once.
 set +e
@@ -40,10 +40,14 @@ set -e
 kill -0 "$app_pid" || { echo "FAIL: the first copy is gone"; exit 1; }
 [ -f "$work/config/Arvento/Arvento.conf" ] || { echo "FAIL: no settings store after start"; exit 1; }
 
-# Exit from the keyboard: Shift+Tab from the list reaches the Exit button.
-sleep 1
-xdotool windowfocus --sync "$win" key shift+Tab key space
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+# Exit from the keyboard: Shift+Tab from the list reaches the Exit button. The
+# buttons are hidden while the list is being worked out, so a press that came
+# too early is repeated from the list again.
+for _ in $(seq 10); do
+  xdotool windowfocus --sync "$win" mousemove --window "$win" 400 300 click 1 key shift+Tab key space 2>/dev/null || true
+  for _ in $(seq 20); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app_pid" 2>/dev/null || break
+done
 if kill -0 "$app_pid" 2>/dev/null; then echo "FAIL: Exit did not end the program"; exit 1; fi
 wait "$app_pid" || { echo "FAIL: the program did not exit with code 0"; exit 1; }
 grep -q '^top=' "$work/config/Arvento/Arvento.conf" || { echo "FAIL: position not stored"; exit 1; }

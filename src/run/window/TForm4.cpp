@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <exception>
 
 #include "platform/error.h"
@@ -145,6 +146,8 @@ void TForm4::FormActivate()
         CurrentSource, CurrentFilter, CurrentSubdirs,
         [this](const std::string& path) {
             pending_->append(path);
+            if (pending_->count() == 1)
+                SetRowPitch();
             BytesToCopy += static_cast<double>(platform::fileSize(path));
             SetGrowingLabel(Label8, MegabytesText(BytesToCopy / 1024 / 1024));
             ShowPendingCount();
@@ -159,6 +162,17 @@ void TForm4::FormActivate()
         SetGrowingLabel(Label12, QStringLiteral("0"));
     }
     listed_ = true;
+}
+
+void TForm4::SetRowPitch()
+{
+    // QListView lays every row out again whenever rows come or go, which it
+    // does once per turn of the event loop while the list fills and empties.
+    // Every entry is one line of text, so the rows stand on a grid of that
+    // height: laid out on a grid, a row costs a step instead of a size query,
+    // which counts with a hundred thousand entries. The rows look the same.
+    if (!ListBox1->gridSize().isValid())
+        ListBox1->setGridSize(QSize(ListBox1->viewport()->width(), ListBox1->sizeHintForRow(0)));
 }
 
 void TForm4::Button4Click()
@@ -336,7 +350,36 @@ void TForm4::ShowPendingCount()
 void TForm4::SetGrowingLabel(QLabel* label, const QString& text)
 {
     label->setText(text);
-    label->adjustSize();
+    if (std::find(unsized_.begin(), unsized_.end(), label) == unsized_.end())
+        unsized_.push_back(label);
+    ShowLater();
+}
+
+void TForm4::ShowLater()
+{
+    // The listing and the pass change the labels and the per-file bar for every
+    // file, many times between two turns of the event loop. What the user sees
+    // is the state at the next turn, so the costly parts are done once per turn
+    // and not per change: measuring a label's new text to size it, and drawing
+    // the bar (QProgressBar paints on the spot whenever what it draws changes,
+    // which for small files is twice per file).
+    if (showQueued_)
+        return;
+    showQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] { ShowNow(); }, Qt::QueuedConnection);
+}
+
+void TForm4::ShowNow()
+{
+    showQueued_ = false;
+    for (QLabel* label : unsized_)
+        label->adjustSize();
+    unsized_.clear();
+    if (fileBar_.pending) {
+        fileBar_.pending = false;
+        ProgressBar1->setRange(0, fileBar_.maximum);
+        ProgressBar1->setValue(fileBar_.position);
+    }
 }
 
 void TForm4::ShowSourceGone(const std::string& text)
@@ -368,12 +411,16 @@ void TForm4::ShowCurrentFile(const std::string& path)
 void TForm4::SetFileBarMaximum(int maximum)
 {
     // An empty file gets an empty bar, not the toolkit's busy indicator (0..0).
-    ProgressBar1->setRange(0, std::max(maximum, 1));
+    fileBar_.maximum = std::max(maximum, 1);
+    fileBar_.pending = true;
+    ShowLater();
 }
 
 void TForm4::SetFileBarPosition(int position)
 {
-    ProgressBar1->setValue(position); // repaints only when what it draws changes
+    fileBar_.position = position;
+    fileBar_.pending = true;
+    ShowLater();
 }
 
 void TForm4::SetOverallPercent(int percent)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "run/copy_step.h"
 #include "ui_TForm4.h"
@@ -61,7 +62,12 @@ private:
     void RunPass();
     void EndPass();
     void ShowPendingCount();
+    void SetRowPitch();
     void SetGrowingLabel(QLabel* label, const QString& text);
+    // Brings the label sizes and the per-file bar up to date at the next turn
+    // of the event loop.
+    void ShowLater();
+    void ShowNow();
 
     // CopyView
     void ShowSourceGone(const std::string& text) override;
@@ -79,6 +85,15 @@ private:
     bool activated_ = false;
     bool listed_ = false;
     bool passRunning_ = false;
+    bool showQueued_ = false;
+    // Labels whose text changed since the last turn.
+    std::vector<QLabel*> unsized_;
+    // The per-file bar as the copy step last set it.
+    struct {
+        int maximum = 1;
+        int position = 0;
+        bool pending = false;
+    } fileBar_;
 };
 
 // Opens the run window for the main window's selected row as the main window's

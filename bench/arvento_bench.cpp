@@ -1,0 +1,415 @@
+// Benchmark driver for bench/run.sh: makes the fixture trees and times the real
+// windows on them, one measurement per process unless said otherwise.
+//
+//   arvento_bench fixture status|small|big <root>
+//       status: <root>/src/Docs and <root>/dst/Docs, 100,000 files in 1,000
+//               directories, the backup copies current (same time and size)
+//       small:  <root>/src/Docs, 10,000 files of 4 KiB in 100 directories
+//       big:    <root>/src/Docs/big.bin, 1 GiB
+//   arvento_bench status <source> <destination> <rounds>
+//       The main window with one run set; after its first refresh (at show,
+//       which warms up), TForm1::RefreshSetList is timed <rounds> times.
+//       One line per round: seconds, longest gap between event-loop turns (ms),
+//       the row's status code.
+//   arvento_bench listing <source> <destination>
+//       Run set from the main window; timed from the run window's show to
+//       Start enabled. One line: seconds, gap ms, peak RSS (KiB), entries listed.
+//   arvento_bench run <source> <destination>
+//       Run set, Start pressed once Start is enabled; timed from the run
+//       window's show to the end of the pass being shown (after the flush).
+//       One line: seconds, gap ms, peak RSS (KiB), entries left, overall bar.
+//
+// The gap is measured with a zero-interval timer, which fires once per turn of
+// the event loop, also inside the windows' own event processing.
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/application.h"
+#include "run/window/TForm4.h"
+#include "run/window/pending_list.h"
+#include "support/gui_support.h"
+#include "ui/TForm1.h"
+#include "ui/dialogs.h"
+
+using Clock = std::chrono::steady_clock;
+using arvento::ui::TForm1;
+using arvento::ui::TForm4;
+
+namespace {
+
+[[noreturn]] void die(const std::string& what)
+{
+    std::fprintf(stderr, "arvento_bench: %s: %s\n", what.c_str(), std::strerror(errno));
+    std::exit(2);
+}
+
+double secondsBetween(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+long peakRssKiB()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// --- fixtures ------------------------------------------------------------------
+
+void makeDirectory(const std::string& path)
+{
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+        die("mkdir " + path);
+}
+
+void writeFile(const std::string& path, const char* data, std::size_t size, std::int64_t mtime)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        die("create " + path);
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n <= 0)
+            die("write " + path);
+        done += static_cast<std::size_t>(n);
+    }
+    const timespec times[2] = {{static_cast<time_t>(mtime), 0}, {static_cast<time_t>(mtime), 0}};
+    if (::futimens(fd, times) != 0)
+        die("futimens " + path);
+    ::close(fd);
+}
+
+std::string filler(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    std::uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (char& c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        c = static_cast<char>(x);
+    }
+    return bytes;
+}
+
+void fixtureStatus(const std::string& root)
+{
+    const std::string bytes = filler(2000);
+    for (const char* side : {"/src", "/dst"}) {
+        makeDirectory(root + side);
+        makeDirectory(root + side + "/Docs");
+    }
+    char name[32];
+    for (int d = 0; d < 1000; ++d) {
+        std::snprintf(name, sizeof name, "/d%03d", d);
+        const std::string sub = std::string("/Docs") + name;
+        makeDirectory(root + "/src" + sub);
+        makeDirectory(root + "/dst" + sub);
+        for (int f = 0; f < 100; ++f) {
+            std::snprintf(name, sizeof name, "/f%02d.dat", f);
+            const int i = d * 100 + f;
+            const std::size_t size = static_cast<std::size_t>(i * 37 % 2000);
+            const std::int64_t mtime = 1600000000 + (i % 5000) * 2;
+            writeFile(root + "/src" + sub + name, bytes.data(), size, mtime);
+            writeFile(root + "/dst" + sub + name, bytes.data(), size, mtime);
+        }
+    }
+}
+
+void fixtureSmall(const std::string& root)
+{
+    const std::string bytes = filler(4096);
+    makeDirectory(root + "/src");
+    makeDirectory(root + "/src/Docs");
+    char name[32];
+    for (int d = 0; d < 100; ++d) {
+        std::snprintf(name, sizeof name, "/d%02d", d);
+        const std::string sub = root + "/src/Docs" + name;
+        makeDirectory(sub);
+        for (int f = 0; f < 100; ++f) {
+            std::snprintf(name, sizeof name, "/f%02d.dat", f);
+            writeFile(sub + name, bytes.data(), bytes.size(), 1600000000 + (d * 100 + f) * 2);
+        }
+    }
+}
+
+void fixtureBig(const std::string& root)
+{
+    makeDirectory(root + "/src");
+    makeDirectory(root + "/src/Docs");
+    const std::string path = root + "/src/Docs/big.bin";
+    std::string block = filler(1 << 20);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        die("create " + path);
+    for (int i = 0; i < 1024; ++i) {
+        std::memcpy(block.data(), &i, sizeof i); // no two blocks alike
+        if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
+            die("write " + path);
+    }
+    ::close(fd);
+}
+
+// --- measuring in the windows -------------------------------------------------
+
+// Longest time between two turns of the event loop while measuring.
+class GapMeter {
+public:
+    GapMeter()
+    {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+        timer_.start();
+    }
+    void begin()
+    {
+        measuring_ = true;
+        closing_ = false;
+        longest_ = 0;
+        last_ = Clock::now();
+    }
+    // The measurement ends at the next turn, so the time until control is
+    // back in the event loop counts too.
+    void end() { closing_ = true; }
+    bool measuring() const { return measuring_; }
+    double longestMs() const { return longest_ * 1000; }
+
+private:
+    void tick()
+    {
+        const Clock::time_point now = Clock::now();
+        if (measuring_) {
+            longest_ = std::max(longest_, secondsBetween(last_, now));
+            if (closing_)
+                measuring_ = false;
+        }
+        last_ = now;
+    }
+
+    QTimer timer_;
+    Clock::time_point last_ {};
+    double longest_ = 0;
+    bool measuring_ = false;
+    bool closing_ = false;
+};
+
+void spinUntil(const std::function<bool()>& done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+}
+
+std::string setFileFor(const std::string& source, const std::string& destination, bool run)
+{
+    return "[{B3E1C2A0-0000-4000-8000-000000000001}]\r\nsetname=Bench\r\nsource=" + source
+           + "\r\nsub=yes\r\nfilter=*.*\r\ndestination=" + destination + "\r\n"
+           + (run ? "date=01/02/2025 10:00:00\r\n" : "");
+}
+
+// The main window, shown, with its first refresh done.
+void showMainWindow(TForm1& form)
+{
+    form.show();
+    spinUntil([&] { return form.ListView1->topLevelItemCount() == 1 && form.RowImageIndex(0) >= 0 && !form.Refreshing(); });
+}
+
+int benchStatus(const std::string& source, const std::string& destination, int rounds)
+{
+    arvento::test::GuiEnvironment env;
+    env.writeSetFile(setFileFor(source, destination, true));
+    GapMeter gaps;
+    TForm1 form;
+    showMainWindow(form);
+    for (int round = 0; round < rounds; ++round) {
+        double seconds = 0;
+        bool done = false;
+        QTimer::singleShot(0, &form, [&] {
+            gaps.begin();
+            const Clock::time_point start = Clock::now();
+            form.RefreshSetList();
+            seconds = secondsBetween(start, Clock::now());
+            gaps.end();
+            done = true;
+        });
+        spinUntil([&] { return done && !gaps.measuring(); });
+        std::printf("%.6f %.3f %d\n", seconds, gaps.longestMs(), form.RowImageIndex(0));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+// Follows the run window that Run set opens: when it is shown, when Start
+// becomes enabled, and (after Start) when Close comes back at the end of the pass.
+class RunWatcher : public QObject {
+public:
+    RunWatcher(GapMeter& gaps, bool pressStart) : gaps_(gaps), pressStart_(pressStart) {}
+
+    Clock::time_point shown {}, listed {}, ended {};
+    int entries = -1;
+    int overall = -1;
+    bool finished = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !form_) {
+            if (auto* form = qobject_cast<TForm4*>(watched)) {
+                form_ = form;
+                shown = Clock::now();
+                gaps_.begin();
+            }
+        } else if (event->type() == QEvent::EnabledChange && form_) {
+            if (watched == form_->Button4 && form_->Button4->isEnabled() && !started_) {
+                listed = Clock::now();
+                entries = form_->Pending().count();
+                started_ = true;
+                TForm4* form = form_;
+                if (pressStart_) {
+                    QTimer::singleShot(0, form, [this, form] {
+                        startPressed_ = true;
+                        form->Button4->click();
+                    });
+                } else {
+                    finish(form);
+                }
+            } else if (watched == form_->Button3 && form_->Button3->isEnabled() && startPressed_ && !finished) {
+                ended = Clock::now();
+                entries = form_->Pending().count();
+                overall = form_->ProgressBar2->value();
+                finish(form_);
+            }
+        }
+        return false;
+    }
+
+private:
+    void finish(TForm4* form)
+    {
+        finished = true;
+        gaps_.end();
+        // Closed once Close is usable again (it is disabled while the listing runs).
+        auto* timer = new QTimer(form);
+        QObject::connect(timer, &QTimer::timeout, form, [form, timer] {
+            if (form->Button3->isEnabled() && !form->PassRunning()) {
+                timer->stop();
+                form->Button3->click();
+            }
+        });
+        timer->start(1);
+    }
+
+    GapMeter& gaps_;
+    bool pressStart_;
+    TForm4* form_ = nullptr;
+    bool started_ = false;
+    bool startPressed_ = false;
+};
+
+int benchRunWindow(const std::string& source, const std::string& destination, bool pressStart)
+{
+    arvento::test::GuiEnvironment env;
+    env.writeSetFile(setFileFor(source, destination, false));
+    GapMeter gaps;
+    TForm1 form;
+    showMainWindow(form);
+    form.SelectRow(0);
+
+    RunWatcher watcher(gaps, pressStart);
+    qApp->installEventFilter(&watcher);
+    bool done = false;
+    QTimer::singleShot(0, &form, [&] {
+        form.ListView1DblClick(); // Run set: opens the run window modally
+        done = true;
+    });
+    spinUntil([&] { return done && !gaps.measuring(); });
+    qApp->removeEventFilter(&watcher);
+
+    if (!watcher.finished) {
+        std::fprintf(stderr, "arvento_bench: the run window did not finish\n");
+        return 1;
+    }
+    if (!arvento::ui::shownMessages().empty()) {
+        std::fprintf(stderr, "arvento_bench: a message box was shown: %s\n",
+                     qPrintable(arvento::ui::shownMessages().front().text));
+        return 1;
+    }
+    if (pressStart)
+        std::printf("%.6f %.3f %ld %d %d %.6f\n", secondsBetween(watcher.shown, watcher.ended), gaps.longestMs(),
+                    peakRssKiB(), watcher.entries, watcher.overall, secondsBetween(watcher.shown, watcher.listed));
+    else
+        std::printf("%.6f %.3f %ld %d\n", secondsBetween(watcher.shown, watcher.listed), gaps.longestMs(),
+                    peakRssKiB(), watcher.entries);
+    return 0;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: arvento_bench fixture status|small|big <root>\n"
+                         "       arvento_bench status <source> <destination> <rounds>\n"
+                         "       arvento_bench listing|run <source> <destination>\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return usage();
+    const std::string mode = argv[1];
+    if (mode == "fixture") {
+        if (argc != 4)
+            return usage();
+        const std::string kind = argv[2];
+        if (kind == "status")
+            fixtureStatus(argv[3]);
+        else if (kind == "small")
+            fixtureSmall(argv[3]);
+        else if (kind == "big")
+            fixtureBig(argv[3]);
+        else
+            return usage();
+        return 0;
+    }
+    if (argc < 4)
+        return usage();
+    const std::string source = argv[2];
+    const std::string destination = argv[3];
+
+    arvento::app::Application app(argc, argv);
+    // A run that hangs (a box nobody answers) must not hang the whole benchmark.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        std::fprintf(stderr, "arvento_bench: gave up after 10 minutes\n");
+        std::_Exit(1);
+    });
+    watchdog.start(10 * 60 * 1000);
+
+    if (mode == "status") {
+        const int rounds = argc > 4 ? std::atoi(argv[4]) : 1;
+        return benchStatus(source, destination, std::max(rounds, 1));
+    }
+    if (mode == "listing")
+        return benchRunWindow(source, destination, false);
+    if (mode == "run")
+        return benchRunWindow(source, destination, true);
+    return usage();
+}

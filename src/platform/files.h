@@ -34,6 +34,29 @@ FileAge fileAge(const std::string& path);
 // 64-bit size in bytes; -1 when there is no regular file at the path.
 std::int64_t fileSize(const std::string& path);
 
+// fileInfo() for many paths in turn, each mostly in the directory of the one
+// before, as a walk delivers them: the directory of the last path stays open
+// and a file in it is looked up by its name alone, instead of every directory
+// on its path being resolved again. A directory replaced while it is held open
+// is still the one read, so an object serves one walk, not a program's life.
+class FileInfoReader {
+public:
+    FileInfoReader() = default;
+    ~FileInfoReader();
+    FileInfoReader(const FileInfoReader&) = delete;
+    FileInfoReader& operator=(const FileInfoReader&) = delete;
+
+    // The answer fileInfo(path) gives.
+    FileInfo read(const std::string& path);
+
+private:
+    void close();
+
+    std::string directory_; // the directory held open; empty when none
+    std::intptr_t handle_ = -1;
+    std::string name_;
+};
+
 // True when something exists at the path and it is not a directory.
 bool fileExists(const std::string& path);
 // True when the path names a directory (a link to one counts); "" is no directory.

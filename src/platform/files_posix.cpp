@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,13 +48,61 @@ void refreshUtcOffset()
     lookUpOffset(std::time(nullptr));
 }
 
-FileInfo fileInfo(const std::string& path)
+namespace {
+FileInfo regularFileInfo(const struct stat& st)
 {
-    struct stat st {};
-    if (!statPath(path, st) || !S_ISREG(st.st_mode))
+    if (!S_ISREG(st.st_mode))
         return {};
     return {ageFromUtc(static_cast<std::int64_t>(st.st_mtim.tv_sec), currentUtcOffset()),
             static_cast<std::int64_t>(st.st_size)};
+}
+} // namespace
+
+FileInfo fileInfo(const std::string& path)
+{
+    struct stat st {};
+    if (!statPath(path, st))
+        return {};
+    return regularFileInfo(st);
+}
+
+FileInfoReader::~FileInfoReader()
+{
+    close();
+}
+
+void FileInfoReader::close()
+{
+    if (handle_ >= 0)
+        ::close(static_cast<int>(handle_));
+    handle_ = -1;
+    directory_.clear();
+}
+
+FileInfo FileInfoReader::read(const std::string& path)
+{
+    const std::size_t cut = path.rfind('/');
+    // No directory part, no name, or a NUL that ends the path early for the OS.
+    if (cut == std::string::npos || cut + 1 == path.size() || std::memchr(path.data(), 0, path.size()))
+        return fileInfo(path);
+    const std::string_view directory(path.data(), cut == 0 ? 1 : cut);
+    if (handle_ < 0 || directory != directory_) {
+        close();
+        directory_.assign(directory);
+        const int fd = ::open(directory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            // No directory to hold (missing, not a directory): the full path
+            // gives the answer, and the next path tries again.
+            directory_.clear();
+            return fileInfo(path);
+        }
+        handle_ = fd;
+    }
+    name_.assign(path, cut + 1);
+    struct stat st {};
+    if (::fstatat(static_cast<int>(handle_), name_.c_str(), &st, 0) != 0)
+        return {};
+    return regularFileInfo(st);
 }
 
 FileAge fileAge(const std::string& path)

@@ -12,10 +12,13 @@ void CheckSetCurrent(const std::string& directory, const std::string& filter, co
 {
     const BackupMapping mapping(CurrentSource, CurrentDestination);
     std::string backup;
-    const FileVisitor visit = [&mapping, &backup](const std::string& path) {
-        const platform::FileInfo source = platform::fileInfo(path);
+    // The walk goes directory by directory, and so do the backup paths.
+    platform::FileInfoReader sources;
+    platform::FileInfoReader copies;
+    const FileVisitor visit = [&](const std::string& path) {
+        const platform::FileInfo source = sources.read(path);
         mapping.backupPathInto(path, backup);
-        const platform::FileInfo copy = platform::fileInfo(backup);
+        const platform::FileInfo copy = copies.read(backup);
         // A copy of the same age but another size is damaged or stale, whatever
         // its time says.
         const bool differs = source.age != copy.age

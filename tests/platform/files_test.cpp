@@ -80,6 +80,56 @@ TEST(FileInfo, OnlyRegularFilesHaveAgeAndSize)
     EXPECT_EQ(platform::fileInfo("").age, kNoFile);
 }
 
+// A walk asks about many paths in a row; the reader must answer exactly as
+// fileInfo() does whatever the path and whatever came before it.
+TEST(FileInfoReader, AnswersAsFileInfoForEveryPathInAnyOrder)
+{
+    TempDir dir;
+    test::writeFile(dir / "a/one.txt", "hello");
+    test::writeFile(dir / "a/two.txt", "hi");
+    test::writeFile(dir / "b/one.txt", "other size");
+    test::makeDirs(dir / "a/sub");
+    ASSERT_EQ(::mkfifo((dir / "a/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("one.txt", (dir / "a/link").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", (dir / "a/dangling").c_str()), 0);
+    ASSERT_EQ(::symlink("b", (dir / "blink").c_str()), 0);
+
+    const std::string paths[] = {
+        dir / "a/one.txt",   dir / "a/two.txt",   dir / "b/one.txt",  dir / "a/one.txt",
+        dir / "a/sub",       dir / "a/fifo",      dir / "a/link",     dir / "a/dangling",
+        dir / "a/missing",   dir / "c/one.txt",   dir / "a/one.txt/x", dir / "a/one.txt",
+        dir / "blink/one.txt", dir / "b/one.txt", dir / "a//two.txt", dir / "a/sub/",
+        dir / "a/./one.txt", dir / "a/sub/../two.txt", "/" , "/nonexistent-arvento-file",
+        std::string(dir / "a/one.txt") + std::string("\0/two.txt", 9), "relative-missing", "",
+    };
+    platform::FileInfoReader reader;
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const platform::FileInfo expected = platform::fileInfo(path);
+        const platform::FileInfo got = reader.read(path);
+        EXPECT_EQ(got.age, expected.age);
+        EXPECT_EQ(got.size, expected.size);
+    }
+}
+
+// Nothing is remembered but the directory: a file that changed, and a
+// directory that was missing at first, are seen as they are now.
+TEST(FileInfoReader, SeesChangesBetweenReads)
+{
+    TempDir dir;
+    test::writeFile(dir / "a/f", "12345");
+    platform::FileInfoReader reader;
+    EXPECT_EQ(reader.read(dir / "a/f").size, 5);
+    test::writeFile(dir / "a/f", "1234567");
+    EXPECT_EQ(reader.read(dir / "a/f").size, 7);
+    ::unlink((dir / "a/f").c_str());
+    EXPECT_EQ(reader.read(dir / "a/f").age, kNoFile);
+
+    EXPECT_EQ(reader.read(dir / "later/f").age, kNoFile);
+    test::writeFile(dir / "later/f", "xy");
+    EXPECT_EQ(reader.read(dir / "later/f").size, 2);
+}
+
 TEST(FileInfo, SizeIsSixtyFourBit)
 {
     TempDir dir;

@@ -142,13 +142,14 @@ void TForm4::FormActivate()
     Button3->setEnabled(false);
     ProgressBar2->setValue(0);
 
+    platform::FileInfoReader files; // the walk goes directory by directory
     WalkFileList(
         CurrentSource, CurrentFilter, CurrentSubdirs,
-        [this](const std::string& path) {
+        [this, &files](const std::string& path) {
             pending_->append(path);
             if (pending_->count() == 1)
                 SetRowPitch();
-            BytesToCopy += static_cast<double>(platform::fileSize(path));
+            BytesToCopy += static_cast<double>(files.read(path).size);
             SetGrowingLabel(Label8, MegabytesText(BytesToCopy / 1024 / 1024));
             ShowPendingCount();
         },

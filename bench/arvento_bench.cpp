@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -394,6 +395,8 @@ int main(int argc, char** argv)
     const std::string destination = argv[3];
 
     arvento::app::Application app(argc, argv);
+    // QApplication takes on the user's locale; the figures go out in C's form.
+    std::setlocale(LC_NUMERIC, "C");
     // A run that hangs (a box nobody answers) must not hang the whole benchmark.
     QTimer watchdog;
     watchdog.setSingleShot(true);

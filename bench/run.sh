@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# Benchmarks Arvento against the tools people would otherwise use, on the same
+# trees in the same run: the status of a set against `rsync -a --dry-run`, the
+# run window's listing next to `find`, runs against `rsync -a` / `cp` followed
+# by `sync`, and the large-file run against a bare 4097-byte read/write loop.
+#
+#   bash bench/run.sh          the table
+#   bash bench/run.sh --tsv    only the rows, tab-separated, on standard output
+#
+# Installs the Debian packages it needs (only those missing), builds the
+# benchmark programs into ./build-bench, makes the fixture trees in a temporary
+# directory (removed at the end) and runs every case BENCH_ROUNDS times
+# (default 5; 3 for the 1 GiB run), reporting medians. Progress goes to
+# standard error.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tsv=0
+case "${1:-}" in
+  --tsv) tsv=1 ;;
+  "") ;;
+  *) echo "usage: bash bench/run.sh [--tsv]" >&2; exit 2 ;;
+esac
+
+# Figures in one form whatever the user's locale (and a UTF-8 one for Qt).
+export LC_ALL=C.UTF-8
+rounds=${BENCH_ROUNDS:-5}
+big_rounds=$(( rounds < 3 ? rounds : 3 ))
+
+say() { echo "bench: $*" >&2; }
+
+# --- packages and build -----------------------------------------------------------
+packages=(cmake make g++ pkgconf qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev rsync)
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  say "installing: ${missing[*]}"
+  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+  "${sudo[@]}" apt-get update -qq >&2
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+fi
+
+say "building"
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARVENTO_BUILD_TESTS=OFF >&2
+cmake --build build-bench -j "$jobs" --target arvento_bench raw_copy >&2
+bench=$PWD/build-bench/bench/arvento_bench
+raw_copy=$PWD/build-bench/bench/raw_copy
+
+# --- fixtures ---------------------------------------------------------------------
+work=$(mktemp -d "${TMPDIR:-/tmp}/arvento-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -m 700 "$work/runtime"
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime"
+log=$work/bench.log
+
+say "making fixtures in $work"
+mkdir "$work/status" "$work/small" "$work/big"
+"$bench" fixture status "$work/status"
+"$bench" fixture small "$work/small"
+"$bench" fixture big "$work/big"
+sync
+
+# --- helpers ----------------------------------------------------------------------
+# Seconds taken by a command (its output discarded).
+elapsed() {
+  local start=$EPOCHREALTIME
+  "$@" >/dev/null
+  local end=$EPOCHREALTIME
+  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f\n", e - s }'
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.6f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+maximum() { sort -g | tail -n 1; }
+field() { awk -v n="$1" '{ print $n }'; }
+fail() { say "$*"; say "log: $(tail -n 20 "$log" 2>/dev/null)"; exit 1; }
+# A fresh, empty destination whose deletion is already on the disk.
+fresh() { rm -rf "$1"; mkdir "$1"; sync; }
+ours() { "$bench" "$@" 2>>"$log"; }
+
+rsync_dry() { rsync -a --dry-run "$1/" "$2/"; }
+find_sizes() { find "$1" -type f -printf '%s\n'; }
+rsync_run() { rsync -a "$1" "$2/"; sync; }
+cp_run() { mkdir "$2/Docs"; cp "$1/big.bin" "$2/Docs/big.bin"; sync; }
+raw_run() { mkdir "$2/Docs"; "$raw_copy" "$1/big.bin" "$2/Docs/big.bin"; sync; }
+
+S=$work/status
+src=$S/src/Docs
+
+# Warm the page cache on both trees.
+rsync_dry "$src" "$S/dst/Docs" >/dev/null
+find_sizes "$S/dst/Docs" >/dev/null
+
+# --- 1, 2: status -----------------------------------------------------------------
+status_case() { # expected status code, output prefix
+  local expect=$1 out=$2 i line
+  : >"$out.ours"; : >"$out.peer"; : >"$out.gap"
+  for ((i = 0; i < rounds; i++)); do
+    line=$(ours status "$src" "$S/dst" 1) || fail "status run failed"
+    [ "$(echo "$line" | field 3)" = "$expect" ] || fail "status was $(echo "$line" | field 3), expected $expect"
+    echo "$line" | field 1 >>"$out.ours"
+    echo "$line" | field 2 >>"$out.gap"
+    elapsed rsync_dry "$src" "$S/dst/Docs" >>"$out.peer"
+  done
+}
+say "case 1: status, all current"
+status_case 3 "$work/c1"
+say "case 2: status, one changed file in the last directory"
+last=$src/d999/f99.dat
+stamp=$(stat -c %Y "$last")
+touch -m -d "@$((stamp + 2))" "$last"
+status_case 2 "$work/c2"
+touch -m -d "@$stamp" "$last"
+
+# --- 3, 7: listing ----------------------------------------------------------------
+say "case 3: run window listing"
+: >"$work/c3.ours"; : >"$work/c3.peer"; : >"$work/c3.gap"; : >"$work/c7.rss"
+for ((i = 0; i < rounds; i++)); do
+  line=$(ours listing "$src" "$S/dst") || fail "listing failed"
+  [ "$(echo "$line" | field 4)" = 100000 ] || fail "listed $(echo "$line" | field 4) files"
+  echo "$line" | field 1 >>"$work/c3.ours"
+  echo "$line" | field 2 >>"$work/c3.gap"
+  echo "$line" | field 3 >>"$work/c7.rss"
+  elapsed find_sizes "$src" >>"$work/c3.peer"
+done
+
+# --- 4: run of small files --------------------------------------------------------
+say "case 4: run of 10,000 files of 4 KiB"
+M=$work/small
+: >"$work/c4.ours"; : >"$work/c4.peer"
+for ((i = 0; i < rounds; i++)); do
+  fresh "$M/dst"
+  line=$(ours run "$M/src/Docs" "$M/dst") || fail "run failed"
+  [ "$(echo "$line" | field 4)" = 0 ] || fail "run left $(echo "$line" | field 4) entries"
+  [ "$(find "$M/dst/Docs" -type f | wc -l)" = 10000 ] || fail "run did not copy every file"
+  echo "$line" | field 1 >>"$work/c4.ours"
+  fresh "$M/dst"
+  elapsed rsync_run "$M/src/Docs" "$M/dst" >>"$work/c4.peer"
+done
+rm -rf "$M/dst"
+
+# --- 5: run of one large file -----------------------------------------------------
+say "case 5: run of one 1 GiB file"
+B=$work/big
+size=$(stat -c %s "$B/src/Docs/big.bin")
+cat "$B/src/Docs/big.bin" >/dev/null
+: >"$work/c5.ours"; : >"$work/c5.raw"; : >"$work/c5.cp"; : >"$work/c5.rsync"; : >"$work/c5.gap"
+for ((i = 0; i < big_rounds; i++)); do
+  fresh "$B/dst"
+  line=$(ours run "$B/src/Docs" "$B/dst") || fail "run failed"
+  [ "$(echo "$line" | field 4)" = 0 ] || fail "run left the file listed"
+  if [ "$i" -eq 0 ]; then cmp -s "$B/src/Docs/big.bin" "$B/dst/Docs/big.bin" || fail "the copy differs"; fi
+  echo "$line" | field 1 >>"$work/c5.ours"
+  echo "$line" | field 2 >>"$work/c5.gap"
+  fresh "$B/dst"; elapsed raw_run "$B/src/Docs" "$B/dst" >>"$work/c5.raw"
+  fresh "$B/dst"; elapsed cp_run "$B/src/Docs" "$B/dst" >>"$work/c5.cp"
+  fresh "$B/dst"; elapsed rsync_run "$B/src/Docs" "$B/dst" >>"$work/c5.rsync"
+done
+rm -rf "$B/dst"
+
+# --- the table --------------------------------------------------------------------
+m() { median <"$work/$1"; }
+rows=$work/rows
+: >"$rows"
+row() { printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$@" >>"$rows"; }
+# case, ours, peer, ratio ours/peer, goal, met (yes/no; "-" for figures only reported)
+ratio_row() { # case ours peer limit(<= ratio)
+  awk -v c="$1" -v o="$2" -v p="$3" -v l="$4" 'BEGIN {
+    r = o / p; printf "%s\t%.3f\t%.3f\t%.2f\t<= %.2f x peer\t%s\n", c, o, p, r, l, (r <= l ? "yes" : "no") }' >>"$rows"
+}
+ratio_row "1 status, 100k files all current, s (peer rsync -n)" "$(m c1.ours)" "$(m c1.peer)" 0.70
+ratio_row "2 status, 100k files one changed, s (peer rsync -n)" "$(m c2.ours)" "$(m c2.peer)" 0.70
+awk -v o="$(m c3.ours)" -v p="$(m c3.peer)" 'BEGIN {
+  printf "3 listing 100k files, s (peer find)\t%.3f\t%.3f\t%.2f\t<= 1.00 s\t%s\n", o, p, o / p, (o <= 1.0 ? "yes" : "no") }' >>"$rows"
+ratio_row "4 run 10k files of 4 KiB, s (peer rsync -a + sync)" "$(m c4.ours)" "$(m c4.peer)" 0.80
+throughput() { awk -v s="$size" -v t="$1" 'BEGIN { printf "%.1f", s / t / 1048576 }'; }
+ours5=$(throughput "$(m c5.ours)")
+awk -v o="$ours5" -v p="$(throughput "$(m c5.raw)")" 'BEGIN {
+  printf "5 run 1 GiB file, MB/s (peer 4097-byte loop + sync)\t%.1f\t%.1f\t%.2f\t>= 0.80 x peer\t%s\n", o, p, o / p, (o / p >= 0.8 ? "yes" : "no") }' >>"$rows"
+awk -v o="$ours5" -v p="$(throughput "$(m c5.cp)")" 'BEGIN {
+  printf "5 run 1 GiB file, MB/s (peer cp + sync)\t%.1f\t%.1f\t%.2f\treported\t-\n", o, p, o / p }' >>"$rows"
+awk -v o="$ours5" -v p="$(throughput "$(m c5.rsync)")" 'BEGIN {
+  printf "5 run 1 GiB file, MB/s (peer rsync -a + sync)\t%.1f\t%.1f\t%.2f\treported\t-\n", o, p, o / p }' >>"$rows"
+# Per case the median over the rounds of each round's longest gap; the worst case counts.
+gap1=$(m c1.gap); gap3=$(m c3.gap); gap5=$(m c5.gap)
+gap=$(printf '%s\n' "$gap1" "$gap3" "$gap5" | maximum)
+awk -v g="$gap" 'BEGIN { printf "6 longest event-loop gap in cases 1, 3, 5, ms\t%.1f\t-\t-\t<= 50 ms\t%s\n", g, (g <= 50 ? "yes" : "no") }' >>"$rows"
+rss=$(maximum <"$work/c7.rss")
+awk -v k="$rss" 'BEGIN { printf "7 peak resident memory in case 3, MB\t%.1f\t-\t-\t<= 150 MB\t%s\n", k / 1024, (k / 1024 <= 150 ? "yes" : "no") }' >>"$rows"
+
+if [ "$tsv" -eq 1 ]; then
+  cat "$rows"
+else
+  {
+    printf 'case\tours\tpeer\tratio\tgoal\tmet\n'
+    cat "$rows"
+  } | awk -F '\t' '{ for (i = 1; i <= NF; i++) { cell[NR, i] = $i; if (length($i) > w[i]) w[i] = length($i) } }
+      END { for (r = 1; r <= NR; r++) { line = ""
+              for (i = 1; i <= 6; i++) line = line sprintf(i == 1 ? "%-*s" : "  %*s", w[i], cell[r, i])
+              print line } }'
+  echo
+  printf 'Medians of %d rounds (%d for the 1 GiB run), peers in the same run on the same trees.\n' "$rounds" "$big_rounds"
+  printf 'Longest gap per case (median of rounds, ms): status %.1f, listing %.1f, 1 GiB run %.1f; worst single round %.1f.\n' \
+    "$gap1" "$gap3" "$gap5" "$(cat "$work/c1.gap" "$work/c3.gap" "$work/c5.gap" | maximum)"
+fi

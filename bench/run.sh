@@ -165,25 +165,24 @@ rm -rf "$B/dst"
 m() { median <"$work/$1"; }
 rows=$work/rows
 : >"$rows"
-row() { printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$@" >>"$rows"; }
 # case, ours, peer, ratio ours/peer, goal, met (yes/no; "-" for figures only reported)
 ratio_row() { # case ours peer limit(<= ratio)
   awk -v c="$1" -v o="$2" -v p="$3" -v l="$4" 'BEGIN {
-    r = o / p; printf "%s\t%.3f\t%.3f\t%.2f\t<= %.2f x peer\t%s\n", c, o, p, r, l, (r <= l ? "yes" : "no") }' >>"$rows"
+    r = o / p; printf "%s\t%.3f\t%.3f\t%.3f\t<= %.2f x peer\t%s\n", c, o, p, r, l, (r <= l ? "yes" : "no") }' >>"$rows"
 }
 ratio_row "1 status, 100k files all current, s (peer rsync -n)" "$(m c1.ours)" "$(m c1.peer)" 0.70
 ratio_row "2 status, 100k files one changed, s (peer rsync -n)" "$(m c2.ours)" "$(m c2.peer)" 0.70
 awk -v o="$(m c3.ours)" -v p="$(m c3.peer)" 'BEGIN {
-  printf "3 listing 100k files, s (peer find)\t%.3f\t%.3f\t%.2f\t<= 1.00 s\t%s\n", o, p, o / p, (o <= 1.0 ? "yes" : "no") }' >>"$rows"
+  printf "3 listing 100k files, s (peer find)\t%.3f\t%.3f\t%.3f\t<= 1.00 s\t%s\n", o, p, o / p, (o <= 1.0 ? "yes" : "no") }' >>"$rows"
 ratio_row "4 run 10k files of 4 KiB, s (peer rsync -a + sync)" "$(m c4.ours)" "$(m c4.peer)" 0.80
 throughput() { awk -v s="$size" -v t="$1" 'BEGIN { printf "%.1f", s / t / 1048576 }'; }
 ours5=$(throughput "$(m c5.ours)")
 awk -v o="$ours5" -v p="$(throughput "$(m c5.raw)")" 'BEGIN {
-  printf "5 run 1 GiB file, MB/s (peer 4097-byte loop + sync)\t%.1f\t%.1f\t%.2f\t>= 0.80 x peer\t%s\n", o, p, o / p, (o / p >= 0.8 ? "yes" : "no") }' >>"$rows"
+  printf "5 run 1 GiB file, MB/s (peer 4097-byte loop + sync)\t%.1f\t%.1f\t%.3f\t>= 0.80 x peer\t%s\n", o, p, o / p, (o / p >= 0.8 ? "yes" : "no") }' >>"$rows"
 awk -v o="$ours5" -v p="$(throughput "$(m c5.cp)")" 'BEGIN {
-  printf "5 run 1 GiB file, MB/s (peer cp + sync)\t%.1f\t%.1f\t%.2f\treported\t-\n", o, p, o / p }' >>"$rows"
+  printf "5 run 1 GiB file, MB/s (peer cp + sync)\t%.1f\t%.1f\t%.3f\treported\t-\n", o, p, o / p }' >>"$rows"
 awk -v o="$ours5" -v p="$(throughput "$(m c5.rsync)")" 'BEGIN {
-  printf "5 run 1 GiB file, MB/s (peer rsync -a + sync)\t%.1f\t%.1f\t%.2f\treported\t-\n", o, p, o / p }' >>"$rows"
+  printf "5 run 1 GiB file, MB/s (peer rsync -a + sync)\t%.1f\t%.1f\t%.3f\treported\t-\n", o, p, o / p }' >>"$rows"
 # Per case the median over the rounds of each round's longest gap; the worst case counts.
 gap1=$(m c1.gap); gap3=$(m c3.gap); gap5=$(m c5.gap)
 gap=$(printf '%s\n' "$gap1" "$gap3" "$gap5" | maximum)

@@ -426,7 +426,13 @@ void TForm4::SetFileBarPosition(int position)
 
 void TForm4::SetOverallPercent(int percent)
 {
+    if (percent == ProgressBar2->value())
+        return;
+    // The value is set at once; the bar is drawn with the next turn of the
+    // event loop instead of on the spot as QProgressBar would.
+    ProgressBar2->setUpdatesEnabled(false);
     ProgressBar2->setValue(percent);
+    ProgressBar2->setUpdatesEnabled(true);
 }
 
 void TForm4::ShowRemaining(double megabytes)

@@ -17,7 +17,8 @@
 //   arvento_bench run <source> <destination>
 //       Run set, Start pressed once Start is enabled; timed from the run
 //       window's show to the end of the pass being shown (after the flush).
-//       One line: seconds, gap ms, peak RSS (KiB), entries left, overall bar.
+//       One line: seconds, gap ms, peak RSS (KiB), entries left, overall bar,
+//       and the seconds the listing took of it.
 //
 // The gap is measured with a zero-interval timer, which fires once per turn of
 // the event loop, also inside the windows' own event processing.

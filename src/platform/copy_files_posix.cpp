@@ -94,6 +94,12 @@ BackupTarget backupTarget(const std::string& path)
         return errno == ENOENT ? BackupTarget::Missing : BackupTarget::Blocked;
     if (!S_ISREG(st.st_mode) || isReadOnlyMode(st.st_mode))
         return BackupTarget::Blocked;
+    // A copy that may not be written although its mode allows it (immutable,
+    // or not the user's to write) cannot be replaced either. Asked here, so
+    // it is skipped like a read-only copy instead of failing at the rename
+    // after the whole file was written.
+    if (::access(path.c_str(), W_OK) != 0 && errno != ENOENT)
+        return BackupTarget::Blocked;
     return BackupTarget::Replaceable;
 }
 

@@ -1,7 +1,9 @@
-// The program killed (SIGKILL) while it works: in the middle of copying a large
-// file, and while a command writes the set file. A child process runs the real
-// windows offscreen (this test program started again with "--child"); the test
-// kills it and then looks at what is on the disk.
+// Faults that need a process of their own. The program killed (SIGKILL) while
+// it works: in the middle of copying a large file, and while a command writes
+// the set file. And a destination whose file system fills up during a copy.
+// A child process runs the real windows offscreen (this test program started
+// again with "--child"); the test kills it, or reads its report, and looks at
+// what is on the disk.
 #include <QApplication>
 #include <QPushButton>
 #include <QProgressBar>
@@ -11,9 +13,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <random>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,6 +28,7 @@
 #include "platform/files.h"
 #include "run/run_values.h"
 #include "run/window/TForm4.h"
+#include "run/window/pending_list.h"
 #include "scan/shared_values.h"
 #include "sets/profile_file.h"
 #include "sets/set_file.h"
@@ -144,6 +149,55 @@ int childCommand(const std::string& command)
     }
 }
 
+// A destination on a small file system of its own (a private mount of a
+// 1 MiB tmpfs, seen by this process only) with an old backup copy; the source
+// grows after the listing, so the free-space check passes and the copy runs
+// out of room part-way. Reports what the window showed and what the
+// destination holds, since nobody else can see it.
+bool mountSmallFileSystem(const std::string& destination)
+{
+    // Before any thread exists: a new mount namespace needs a process of one thread.
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+        && ::mount("arvento-test", destination.c_str(), "tmpfs", 0, "size=1m,mode=0755") == 0;
+}
+
+int childFullDisk(const std::string& destination)
+{
+    const std::string backup = destination + "/Docs";
+    fileAt(backup + "/big.bin", "the previous good backup copy", kOld);
+
+    TForm1 main;
+    main.RefreshSetList();
+    main.SelectRow(0);
+    OnNextModal([](QWidget* w) {
+        auto* form = qobject_cast<TForm4*>(w);
+        if (!form || !QTest::qWaitFor([&] { return form->Listed(); }, 20000))
+            return;
+        const std::string source = CurrentSource + "/big.bin";
+        fileAt(source, binaryContent(4u << 20, 5), kNew);
+        setNextAnswer(mrOk); // the error box
+        form->Button4->click();
+        for (const ShownMessage& m : shownMessages()) {
+            std::string text = m.text.toStdString();
+            for (std::size_t at; (at = text.find_first_of("\r\n")) != std::string::npos;)
+                text.replace(at, 1, " ");
+            say("message " + text);
+        }
+        say("listed " + std::to_string(form->Pending().count()));
+        say(std::string("buttons ") + (form->Button4->isEnabled() ? "S" : "-") + (form->Button1->isEnabled() ? "P" : "-")
+            + (form->Button3->isEnabled() ? "C" : "-"));
+        form->Button3->click();
+    }, 20000);
+    main.ListView1DblClick();
+    say("old " + readFile(backup + "/big.bin"));
+    std::string names;
+    for (const std::string& name : namesIn(backup))
+        names += name + " ";
+    say("names " + names);
+    say("done");
+    return 0;
+}
+
 int childMain(int argc, char** argv)
 {
     // Never outlive the test, nor hang if it forgets this child.
@@ -153,12 +207,18 @@ int childMain(int argc, char** argv)
     ::setenv("ARVENTO_TEST", "1", 1); // an unexpected message box does not wait
     if (argc < 5)
         return 2;
+    const std::string mode = argv[2];
+    if (mode == "full" && !mountSmallFileSystem(argv[4])) {
+        say(std::string("unsupported: ") + std::strerror(errno));
+        return 4;
+    }
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     overrideSetFilePath(argv[3]);
-    const std::string mode = argv[2];
     if (mode == "copy")
         return childCopy(std::atoll(argv[4]));
+    if (mode == "full")
+        return childFullDisk(argv[4]);
     return childCommand(argv[4]);
 }
 
@@ -272,7 +332,7 @@ private:
 
 } // namespace
 
-class TestKill : public QObject {
+class TestProcessFaults : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<GuiEnvironment> env;
@@ -357,6 +417,35 @@ private slots:
         QCOMPARE(platform::fileAge(bak + "/big.bin"), platform::fileAge(src + "/big.bin"));
         QCOMPARE(namesIn(bak), std::vector<std::string> {"big.bin"});
         QCOMPARE(main.RowImageIndex(0), int(Current));
+    }
+
+    void aDestinationThatFillsUpDuringACopy()
+    {
+        // Listed small, it grows to more than the destination's file system
+        // holds before Start, so the free-space check passes and the copy
+        // fails part-way with a full disk.
+        fileAt(src + "/big.bin", "small", kNew);
+        fileAt(src + "/z.txt", "z", kNew);
+        env->writeSetFile(section(kSetId, setBody("Docs", src, dst, "date=earlier\r\n")));
+        Child child({"full", env->setFile(), dst});
+        QVERIFY(child.started());
+        std::vector<std::string> report;
+        for (std::string line; (line = child.readLine()) != "done";) {
+            if (line.rfind("unsupported", 0) == 0)
+                QSKIP(qPrintable(QStringLiteral("no private small file system here: ") + QString::fromStdString(line)));
+            QVERIFY2(!line.empty(), "the child ended without its report");
+            report.push_back(line);
+        }
+        // The error box, the entry still listed at the top, halted; the old
+        // copy untouched and no temporary file taking up the room.
+        const std::vector<std::string> expected = {
+            "message Unable to write to " + bak + "/big.bin: No space left on device.",
+            "listed 2",
+            "buttons -PC",
+            "old the previous good backup copy",
+            "names big.bin ",
+        };
+        QCOMPARE(report, expected);
     }
 
     void killedWhileACommandWritesTheSetFile_data()
@@ -469,9 +558,9 @@ int main(int argc, char** argv)
         return childMain(argc, argv);
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestKill test;
+    TestProcessFaults test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_kill.moc"
+#include "tst_process_faults.moc"

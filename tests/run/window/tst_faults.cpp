@@ -60,16 +60,22 @@ std::string deepDirectory(const std::string& base, std::size_t length)
     return path;
 }
 
-void makeSocket(const std::string& path)
+// A socket bound in the directory. The name is given relative to it, since a
+// socket's path has room for little more than 100 bytes.
+void makeSocket(const std::string& directory, const std::string& name)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     QVERIFY(fd >= 0);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
-    QVERIFY(path.size() < sizeof address.sun_path);
-    std::copy(path.begin(), path.end(), address.sun_path);
-    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::copy(name.begin(), name.end(), address.sun_path);
+    char* previous = ::getcwd(nullptr, 0);
+    QVERIFY(previous && ::chdir(directory.c_str()) == 0);
+    const int bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    QVERIFY(::chdir(previous) == 0);
+    std::free(previous);
     ::close(fd);
+    QCOMPARE(bound, 0);
 }
 
 // The immutable attribute: nothing can be created in such a directory, and
@@ -225,7 +231,7 @@ private slots:
         // What is never backed up: special files, links that lead nowhere or
         // round in circles, links to directories, hidden entries.
         QCOMPARE(::mkfifo((src + "/fifo").c_str(), 0666), 0); // a blocking open would hang the run
-        makeSocket(src + "/sock");
+        makeSocket(src, "sock");
         QCOMPARE(::symlink("loop", (src + "/loop").c_str()), 0);
         QCOMPARE(::symlink("loop-b", (src + "/loop-a").c_str()), 0);
         QCOMPARE(::symlink("loop-a", (src + "/loop-b").c_str()), 0);

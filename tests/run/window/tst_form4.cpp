@@ -713,16 +713,19 @@ private slots:
             RunStarted = 0;
             QString listed;
             bool modal = false;
-            test::OnNextModal([&](QWidget* w) {
-                auto* form = qobject_cast<TForm4*>(w);
-                QVERIFY(form);
-                modal = form->isModal();
-                QVERIFY(QTest::qWaitFor([&] { return form->Listed(); }, 10000));
-                listed = buttons(*form);
-                if (pressStart)
-                    form->Button4->click();
-                form->Button3->click();
-            });
+            test::OnNextModalWhen(
+                [](QWidget* w) {
+                    auto* form = qobject_cast<TForm4*>(w);
+                    return form && form->Listed();
+                },
+                [&](QWidget* w) {
+                    auto* form = qobject_cast<TForm4*>(w);
+                    modal = form->isModal();
+                    listed = buttons(*form);
+                    if (pressStart)
+                        form->Button4->click();
+                    form->Button3->click();
+                });
             QCOMPARE(OpenRunWindow(*mainForm), pressStart);
             QVERIFY(modal);
             QCOMPARE(listed, QStringLiteral("S-C"));

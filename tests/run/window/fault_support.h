@@ -64,18 +64,21 @@ inline std::string binaryContent(std::size_t size, unsigned seed)
     return out;
 }
 
-// Drives the next run window the main window opens: waits for its list,
-// presses Start, waits for the pass to end, presses Close.
+// Drives the next run window the main window opens: once its list is
+// complete, presses Start, waits for the pass to end, presses Close.
 inline void onNextRunWindowStartAndClose()
 {
-    OnNextModal([](QWidget* w) {
-        auto* form = qobject_cast<ui::TForm4*>(w);
-        QVERIFY(form);
-        QVERIFY(QTest::qWaitFor([&] { return form->Listed(); }, 20000));
-        form->Button4->click();
-        QVERIFY(QTest::qWaitFor([&] { return !form->PassRunning() && form->Button3->isEnabled(); }, 60000));
-        form->Button3->click();
-    }, 20000);
+    OnNextModalWhen(
+        [](QWidget* w) {
+            auto* form = qobject_cast<ui::TForm4*>(w);
+            return form && form->Listed();
+        },
+        [](QWidget* w) {
+            auto* form = qobject_cast<ui::TForm4*>(w);
+            form->Button4->click();
+            QVERIFY(QTest::qWaitFor([&] { return !form->PassRunning() && form->Button3->isEnabled(); }, 60000));
+            form->Button3->click();
+        });
 }
 
 } // namespace arvento::test

@@ -72,6 +72,13 @@ int rowOf(const TForm1& main, const std::string& id)
 
 // --- the child -----------------------------------------------------------
 
+// A run window whose list is complete.
+bool listedRunWindow(QWidget* w)
+{
+    auto* form = qobject_cast<TForm4*>(w);
+    return form && form->Listed();
+}
+
 // Runs the set through the main window; once the copy of the large file has
 // written `threshold` bytes, tells the parent how far it got and waits inside
 // the copy loop to be killed.
@@ -80,10 +87,8 @@ int childCopy(long long threshold)
     TForm1 main;
     main.RefreshSetList();
     main.SelectRow(0);
-    OnNextModal([threshold](QWidget* w) {
+    OnNextModalWhen(listedRunWindow, [threshold](QWidget* w) {
         auto* form = qobject_cast<TForm4*>(w);
-        if (!form || !QTest::qWaitFor([&] { return form->Listed(); }, 20000))
-            return;
         // The per-file bar moves after every chunk written.
         QObject::connect(form->ProgressBar1, &QProgressBar::valueChanged, form, [threshold](int value) {
             if (value >= threshold) {
@@ -93,7 +98,7 @@ int childCopy(long long threshold)
         });
         form->Button4->click();
         form->Button3->click();
-    }, 20000);
+    });
     main.ListView1DblClick();
     say("finished");
     return 3;
@@ -169,10 +174,8 @@ int childFullDisk(const std::string& destination)
     TForm1 main;
     main.RefreshSetList();
     main.SelectRow(0);
-    OnNextModal([](QWidget* w) {
+    OnNextModalWhen(listedRunWindow, [](QWidget* w) {
         auto* form = qobject_cast<TForm4*>(w);
-        if (!form || !QTest::qWaitFor([&] { return form->Listed(); }, 20000))
-            return;
         const std::string source = CurrentSource + "/big.bin";
         fileAt(source, binaryContent(4u << 20, 5), kNew);
         setNextAnswer(mrOk); // the error box
@@ -187,7 +190,7 @@ int childFullDisk(const std::string& destination)
         say(std::string("buttons ") + (form->Button4->isEnabled() ? "S" : "-") + (form->Button1->isEnabled() ? "P" : "-")
             + (form->Button3->isEnabled() ? "C" : "-"));
         form->Button3->click();
-    }, 20000);
+    });
     main.ListView1DblClick();
     say("old " + readFile(backup + "/big.bin"));
     std::string names;

@@ -34,17 +34,17 @@ awk '
     n = split(line, parts, "\"")
     return parts[n - 1]
   }
-  /rename(at2?)?\(/ && /\.~arvento-[A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9]"/ && / = 0$/ {
+  /rename(at2?)?\(/ && /\.~arvento-[A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9]"/ && / *= 0$/ {
     copies[++ncopies] = target($0); last = NR; synced = ""; next
   }
   /syncfs\([0-9]+</ {
     match($0, /syncfs\([0-9]+<[^>]*>/)
     call = substr($0, RSTART, RLENGTH); sub(/^syncfs\([0-9]+</, "", call); sub(/>$/, "", call)
-    if ($0 ~ /\) = 0$/) { if (NR > last) synced = call }
+    if ($0 ~ /\) *= 0$/) { if (NR > last) synced = call }
     else if ($0 ~ /<unfinished \.\.\.>$/) pending[$1] = call
     next
   }
-  /<\.\.\. syncfs resumed>\) = 0$/ && ($1 in pending) {
+  /<\.\.\. syncfs resumed>\) *= 0$/ && ($1 in pending) {
     if (NR > last) synced = pending[$1]
     delete pending[$1]
   }

@@ -80,7 +80,9 @@ private:
     void discard();
 
     int fd_ = -1;
+    int dirFd_ = -1; // the backup directory, while the temporary file exists
     std::string tempPath_;
+    std::string tempName_;
     int error_ = 0;
 };
 

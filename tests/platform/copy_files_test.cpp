@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +87,50 @@ TEST(NewCopy, TemporaryUntilCommittedAndRemovedOnEveryFailure)
     EXPECT_EQ(test::mtimeOf(dir / "out"), 1600000000);
 
     EXPECT_FALSE(NewCopy().create(dir / "out/under-a-file"));
+}
+
+// A directory whose path is exactly `length` bytes long, made of names of
+// at most 200 bytes below base.
+std::string deepDirectory(const std::string& base, std::size_t length)
+{
+    std::string path = base;
+    while (path.size() < length) {
+        const std::size_t left = length - path.size() - 1; // after the separator
+        // Never leave a single byte for a last name of its own.
+        const std::size_t name = left <= 200 ? left : std::min<std::size_t>(200, left - 2);
+        path += '/' + std::string(name, 'd');
+    }
+    test::makeDirs(path);
+    return path;
+}
+
+TEST(NewCopy, ATargetThatFitsThePathLimitIsWrittenWhateverTheTemporaryNamesLength)
+{
+    TempDir dir;
+    // The target path takes every byte the platform allows; the temporary
+    // file's own name is longer than the target's.
+    const std::string deep = deepDirectory(dir.path(), PATH_MAX - 1 - 2);
+    const std::string target = deep + "/a";
+    ASSERT_EQ(target.size(), std::size_t(PATH_MAX - 1));
+    NewCopy copy;
+    ASSERT_TRUE(copy.create(deep)) << osErrorText(copy.error());
+    ASSERT_TRUE(copy.write("abc", 3));
+    ASSERT_TRUE(copy.commit(target)) << osErrorText(copy.error());
+    EXPECT_EQ(test::readFile(target), "abc");
+
+    // One byte more is beyond the limit: refused, and nothing is left behind.
+    NewCopy tooLong;
+    ASSERT_TRUE(tooLong.create(deep));
+    EXPECT_FALSE(tooLong.commit(deep + "/ab"));
+    EXPECT_EQ(tooLong.error(), ENAMETOOLONG);
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(deep.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (e->d_name[0] != '.' || isCopyLeftoverName(e->d_name))
+                names.emplace_back(e->d_name);
+        ::closedir(d);
+    }
+    EXPECT_EQ(names, std::vector<std::string> {"a"});
 }
 
 TEST(CopyLeftovers, OnlyOurOwnNames)

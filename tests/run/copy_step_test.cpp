@@ -399,6 +399,59 @@ TEST_F(CopyStepTest, WriteFailureKeepsTheOldCopyAndLeavesNoTemporaryFile)
     EXPECT_EQ(BytesToCopy, 200000);
 }
 
+// Leaves the process no file descriptor beyond the first `spare` free ones,
+// so opening fails with EMFILE: a failure that holds for root too.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(int spare)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowestFree = ::dup(0);
+        ::close(lowestFree);
+        rlimit limit = saved_;
+        limit.rlim_cur = static_cast<rlim_t>(lowestFree + spare);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+private:
+    rlimit saved_ {};
+};
+
+TEST_F(CopyStepTest, SourceOrCopyThatCannotBeOpenedIsSkippedSilently)
+{
+    // Without a descriptor the source cannot be opened; with one, the source
+    // opens but the backup copy cannot be made. Either way the file is
+    // skipped without a message and not accounted, and the old copy stays.
+    for (int spare : {0, 1}) {
+        SCOPED_TRACE(spare);
+        file(src + "/a.txt", "new content", kNew);
+        file(bak + "/a.txt", "old", kOld);
+        file(src + "/b.txt", "new file", kNew);
+        listed(19);
+        for (const char* name : {"a.txt", "b.txt"}) {
+            view = RecordingView {};
+            {
+                DescriptorLimit limit(spare);
+                run(name);
+            }
+            EXPECT_TRUE(view.prompts.empty());
+            EXPECT_TRUE(view.sourceGone.empty());
+            EXPECT_TRUE(view.percent.empty());
+            EXPECT_EQ(view.currentFile, std::vector<std::string> {src + "/" + name});
+        }
+        EXPECT_EQ(test::readFile(bak + "/a.txt"), "old");
+        EXPECT_EQ(test::mtimeOf(bak + "/a.txt"), kOld);
+        EXPECT_EQ(namesIn(bak), std::vector<std::string> {"a.txt"});
+        EXPECT_EQ(BytesDone, 0);
+    }
+    // With descriptors to spare both are copied.
+    run("a.txt");
+    run("b.txt");
+    EXPECT_EQ(test::readFile(bak + "/a.txt"), "new content");
+    EXPECT_EQ(test::readFile(bak + "/b.txt"), "new file");
+}
+
 TEST_F(CopyStepTest, LeftoversOfAKilledRunAreRemovedByTheNextCopy)
 {
     // Our own temporary names go; anything else stays.

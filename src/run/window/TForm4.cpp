@@ -358,12 +358,12 @@ void TForm4::SetGrowingLabel(QLabel* label, const QString& text)
 
 void TForm4::ShowLater()
 {
-    // The listing and the pass change the labels and the per-file bar for every
-    // file, many times between two turns of the event loop. What the user sees
-    // is the state at the next turn, so the costly parts are done once per turn
-    // and not per change: measuring a label's new text to size it, and drawing
-    // the bar (QProgressBar paints on the spot whenever what it draws changes,
-    // which for small files is twice per file).
+    // The listing and the pass change the labels and the bars for every file
+    // and every chunk, many times between two turns of the event loop. What
+    // the user sees is the state at the next turn, so the costly parts are
+    // done once per turn and not per change: measuring a label's new text to
+    // size it, and painting a bar (QProgressBar paints on the spot whenever
+    // what it draws changes, which for small files is twice per file).
     if (showQueued_)
         return;
     showQueued_ = true;
@@ -376,11 +376,17 @@ void TForm4::ShowNow()
     for (QLabel* label : unsized_)
         label->adjustSize();
     unsized_.clear();
-    if (fileBar_.pending) {
-        fileBar_.pending = false;
-        ProgressBar1->setRange(0, fileBar_.maximum);
-        ProgressBar1->setValue(fileBar_.position);
-    }
+    for (QWidget* bar : {static_cast<QWidget*>(ProgressBar1), static_cast<QWidget*>(ProgressBar2)})
+        if (!bar->updatesEnabled())
+            bar->setUpdatesEnabled(true); // paints it once, with this turn
+}
+
+void TForm4::PaintLater(QWidget* bar)
+{
+    if (!bar->updatesEnabled())
+        return;
+    bar->setUpdatesEnabled(false);
+    ShowLater();
 }
 
 void TForm4::ShowSourceGone(const std::string& text)
@@ -412,27 +418,27 @@ void TForm4::ShowCurrentFile(const std::string& path)
 void TForm4::SetFileBarMaximum(int maximum)
 {
     // An empty file gets an empty bar, not the toolkit's busy indicator (0..0).
-    fileBar_.maximum = std::max(maximum, 1);
-    fileBar_.pending = true;
-    ShowLater();
+    maximum = std::max(maximum, 1);
+    if (maximum == ProgressBar1->maximum() && ProgressBar1->minimum() == 0)
+        return;
+    PaintLater(ProgressBar1);
+    ProgressBar1->setRange(0, maximum);
 }
 
 void TForm4::SetFileBarPosition(int position)
 {
-    fileBar_.position = position;
-    fileBar_.pending = true;
-    ShowLater();
+    if (position == ProgressBar1->value())
+        return;
+    PaintLater(ProgressBar1);
+    ProgressBar1->setValue(position);
 }
 
 void TForm4::SetOverallPercent(int percent)
 {
     if (percent == ProgressBar2->value())
         return;
-    // The value is set at once; the bar is drawn with the next turn of the
-    // event loop instead of on the spot as QProgressBar would.
-    ProgressBar2->setUpdatesEnabled(false);
+    PaintLater(ProgressBar2);
     ProgressBar2->setValue(percent);
-    ProgressBar2->setUpdatesEnabled(true);
 }
 
 void TForm4::ShowRemaining(double megabytes)

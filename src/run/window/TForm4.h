@@ -64,10 +64,12 @@ private:
     void ShowPendingCount();
     void SetRowPitch();
     void SetGrowingLabel(QLabel* label, const QString& text);
-    // Brings the label sizes and the per-file bar up to date at the next turn
+    // Brings the label sizes and the bars' paint up to date at the next turn
     // of the event loop.
     void ShowLater();
     void ShowNow();
+    // The bar is set at once and painted with the next turn.
+    void PaintLater(QWidget* bar);
 
     // CopyView
     void ShowSourceGone(const std::string& text) override;
@@ -88,12 +90,6 @@ private:
     bool showQueued_ = false;
     // Labels whose text changed since the last turn.
     std::vector<QLabel*> unsized_;
-    // The per-file bar as the copy step last set it.
-    struct {
-        int maximum = 1;
-        int position = 0;
-        bool pending = false;
-    } fileBar_;
 };
 
 // Opens the run window for the main window's selected row as the main window's

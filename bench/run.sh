@@ -10,7 +10,7 @@
 # Installs the Debian packages it needs (only those missing), builds the
 # benchmark programs into ./build-bench, makes the fixture trees in a temporary
 # directory (removed at the end) and runs every case BENCH_ROUNDS times
-# (default 5; 3 for the 1 GiB run), reporting medians. Progress goes to
+# (default 5), alternating with its peers, reporting medians. Progress goes to
 # standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +25,6 @@ esac
 # Figures in one form whatever the user's locale (and a UTF-8 one for Qt).
 export LC_ALL=C.UTF-8
 rounds=${BENCH_ROUNDS:-5}
-big_rounds=$(( rounds < 3 ? rounds : 3 ))
 
 say() { echo "bench: $*" >&2; }
 
@@ -148,7 +147,7 @@ B=$work/big
 size=$(stat -c %s "$B/src/Docs/big.bin")
 cat "$B/src/Docs/big.bin" >/dev/null
 : >"$work/c5.ours"; : >"$work/c5.raw"; : >"$work/c5.cp"; : >"$work/c5.rsync"; : >"$work/c5.gap"
-for ((i = 0; i < big_rounds; i++)); do
+for ((i = 0; i < rounds; i++)); do
   fresh "$B/dst"
   line=$(ours run "$B/src/Docs" "$B/dst") || fail "run failed"
   [ "$(echo "$line" | field 4)" = 0 ] || fail "run left the file listed"
@@ -201,7 +200,7 @@ else
               for (i = 1; i <= 6; i++) line = line sprintf(i == 1 ? "%-*s" : "  %*s", w[i], cell[r, i])
               print line } }'
   echo
-  printf 'Medians of %d rounds (%d for the 1 GiB run), peers in the same run on the same trees.\n' "$rounds" "$big_rounds"
+  printf 'Medians of %d rounds, peers in the same run on the same trees.\n' "$rounds"
   printf 'Longest gap per case (median of rounds, ms): status %.1f, listing %.1f, 1 GiB run %.1f; worst single round %.1f.\n' \
     "$gap1" "$gap3" "$gap5" "$(cat "$work/c1.gap" "$work/c3.gap" "$work/c5.gap" | maximum)"
 fi

@@ -10,15 +10,16 @@
 //       The main window with one run set; after its first refresh (at show,
 //       which warms up), TForm1::RefreshSetList is timed <rounds> times.
 //       One line per round: seconds, longest gap between event-loop turns (ms),
-//       the row's status code.
+//       the row's status code, when that gap ended (ms from the start).
 //   arvento_bench listing <source> <destination>
 //       Run set from the main window; timed from the run window's show to
-//       Start enabled. One line: seconds, gap ms, peak RSS (KiB), entries listed.
+//       Start enabled. One line: seconds, gap ms, peak RSS (KiB), entries
+//       listed, when the longest gap ended (ms from the show).
 //   arvento_bench run <source> <destination>
 //       Run set, Start pressed once Start is enabled; timed from the run
 //       window's show to the end of the pass being shown (after the flush).
 //       One line: seconds, gap ms, peak RSS (KiB), entries left, overall bar,
-//       and the seconds the listing took of it.
+//       the seconds the listing took of it, when the longest gap ended (ms).
 //
 // The gap is measured with a zero-interval timer, which fires once per turn of
 // the event loop, also inside the windows' own event processing.
@@ -185,20 +186,26 @@ public:
         measuring_ = true;
         closing_ = false;
         longest_ = 0;
-        last_ = Clock::now();
+        last_ = begun_ = Clock::now();
+        longestEnd_ = last_;
     }
     // The measurement ends at the next turn, so the time until control is
     // back in the event loop counts too.
     void end() { closing_ = true; }
     bool measuring() const { return measuring_; }
     double longestMs() const { return longest_ * 1000; }
+    // When the longest gap ended, in ms from the beginning.
+    double longestAtMs() const { return secondsBetween(begun_, longestEnd_) * 1000; }
 
 private:
     void tick()
     {
         const Clock::time_point now = Clock::now();
         if (measuring_) {
-            longest_ = std::max(longest_, secondsBetween(last_, now));
+            if (secondsBetween(last_, now) > longest_) {
+                longest_ = secondsBetween(last_, now);
+                longestEnd_ = now;
+            }
             if (closing_)
                 measuring_ = false;
         }
@@ -207,6 +214,8 @@ private:
 
     QTimer timer_;
     Clock::time_point last_ {};
+    Clock::time_point begun_ {};
+    Clock::time_point longestEnd_ {};
     double longest_ = 0;
     bool measuring_ = false;
     bool closing_ = false;
@@ -251,7 +260,7 @@ int benchStatus(const std::string& source, const std::string& destination, int r
             done = true;
         });
         spinUntil([&] { return done && !gaps.measuring(); });
-        std::printf("%.6f %.3f %d\n", seconds, gaps.longestMs(), form.RowImageIndex(0));
+        std::printf("%.6f %.3f %d %.1f\n", seconds, gaps.longestMs(), form.RowImageIndex(0), gaps.longestAtMs());
         std::fflush(stdout);
     }
     return 0;
@@ -353,11 +362,12 @@ int benchRunWindow(const std::string& source, const std::string& destination, bo
         return 1;
     }
     if (pressStart)
-        std::printf("%.6f %.3f %ld %d %d %.6f\n", secondsBetween(watcher.shown, watcher.ended), gaps.longestMs(),
-                    peakRssKiB(), watcher.entries, watcher.overall, secondsBetween(watcher.shown, watcher.listed));
+        std::printf("%.6f %.3f %ld %d %d %.6f %.1f\n", secondsBetween(watcher.shown, watcher.ended), gaps.longestMs(),
+                    peakRssKiB(), watcher.entries, watcher.overall, secondsBetween(watcher.shown, watcher.listed),
+                    gaps.longestAtMs());
     else
-        std::printf("%.6f %.3f %ld %d\n", secondsBetween(watcher.shown, watcher.listed), gaps.longestMs(),
-                    peakRssKiB(), watcher.entries);
+        std::printf("%.6f %.3f %ld %d %.1f\n", secondsBetween(watcher.shown, watcher.listed), gaps.longestMs(),
+                    peakRssKiB(), watcher.entries, gaps.longestAtMs());
     return 0;
 }
 

@@ -94,24 +94,25 @@ rsync_dry "$src" "$S/dst/Docs" >/dev/null
 find_sizes "$S/dst/Docs" >/dev/null
 
 # --- 1, 2: status -----------------------------------------------------------------
-status_case() { # expected status code, output prefix
-  local expect=$1 out=$2 i line
+status_case() { # expected status code, output prefix, name
+  local expect=$1 out=$2 name=$3 i line
   : >"$out.ours"; : >"$out.peer"; : >"$out.gap"
   for ((i = 0; i < rounds; i++)); do
     line=$(ours status "$src" "$S/dst" 1) || fail "status run failed"
     [ "$(echo "$line" | field 3)" = "$expect" ] || fail "status was $(echo "$line" | field 3), expected $expect"
     echo "$line" | field 1 >>"$out.ours"
     echo "$line" | field 2 >>"$out.gap"
+    echo "$line" | awk -v c="$name" -v r="$i" '{ print $2, c, "round", r + 1, "at", $4, "ms" }' >>"$work/gaps"
     elapsed rsync_dry "$src" "$S/dst/Docs" >>"$out.peer"
   done
 }
 say "case 1: status, all current"
-status_case 3 "$work/c1"
+status_case 3 "$work/c1" "status"
 say "case 2: status, one changed file in the last directory"
 last=$src/d999/f99.dat
 stamp=$(stat -c %Y "$last")
 touch -m -d "@$((stamp + 2))" "$last"
-status_case 2 "$work/c2"
+status_case 2 "$work/c2" "status (one changed)"
 touch -m -d "@$stamp" "$last"
 
 # --- 3, 7: listing ----------------------------------------------------------------
@@ -122,6 +123,7 @@ for ((i = 0; i < rounds; i++)); do
   [ "$(echo "$line" | field 4)" = 100000 ] || fail "listed $(echo "$line" | field 4) files"
   echo "$line" | field 1 >>"$work/c3.ours"
   echo "$line" | field 2 >>"$work/c3.gap"
+  echo "$line" | awk -v r="$i" '{ print $2, "listing round", r + 1, "at", $5, "ms" }' >>"$work/gaps"
   echo "$line" | field 3 >>"$work/c7.rss"
   elapsed find_sizes "$src" >>"$work/c3.peer"
 done
@@ -154,6 +156,7 @@ for ((i = 0; i < rounds; i++)); do
   if [ "$i" -eq 0 ]; then cmp -s "$B/src/Docs/big.bin" "$B/dst/Docs/big.bin" || fail "the copy differs"; fi
   echo "$line" | field 1 >>"$work/c5.ours"
   echo "$line" | field 2 >>"$work/c5.gap"
+  echo "$line" | awk -v r="$i" '{ print $2, "1 GiB run round", r + 1, "at", $7, "ms" }' >>"$work/gaps"
   fresh "$B/dst"; elapsed raw_run "$B/src/Docs" "$B/dst" >>"$work/c5.raw"
   fresh "$B/dst"; elapsed cp_run "$B/src/Docs" "$B/dst" >>"$work/c5.cp"
   fresh "$B/dst"; elapsed rsync_run "$B/src/Docs" "$B/dst" >>"$work/c5.rsync"
@@ -201,6 +204,6 @@ else
               print line } }'
   echo
   printf 'Medians of %d rounds, peers in the same run on the same trees.\n' "$rounds"
-  printf 'Longest gap per case (median of rounds, ms): status %.1f, listing %.1f, 1 GiB run %.1f; worst single round %.1f.\n' \
-    "$gap1" "$gap3" "$gap5" "$(cat "$work/c1.gap" "$work/c3.gap" "$work/c5.gap" | maximum)"
+  printf 'Longest gap per case (median of rounds, ms): status %.1f, listing %.1f, 1 GiB run %.1f.\n' "$gap1" "$gap3" "$gap5"
+  printf 'Worst single gap: %s.\n' "$(grep -v "one changed" "$work/gaps" | sort -g | tail -n 1 | awk '{ $1 = sprintf("%.1f ms,", $1); print }')"
 fi

@@ -292,6 +292,26 @@ private slots:
         QVERIFY(form->isVisible());
     }
 
+    // The values grow with their text; they are measured once the window
+    // turns, and the rows of the list keep one line's height.
+    void valuesFitTheirTextAndRowsAreOneLineHigh()
+    {
+        for (int i = 0; i < 12; ++i)
+            file(src + "/a_file_with_a_long_name_" + std::to_string(i) + ".txt", std::string(100000, 'x'), kNew);
+        selectSet();
+        auto form = openWindow(true);
+        QCoreApplication::processEvents(); // a turn of the event loop
+        for (QLabel* label : {form->Label8, form->Label12}) {
+            QVERIFY(!label->text().isEmpty());
+            QCOMPARE(label->size(), label->sizeHint());
+        }
+        const QRect first = form->ListBox1->visualRect(form->Pending().index(0));
+        const QRect second = form->ListBox1->visualRect(form->Pending().index(1));
+        QCOMPARE(first.height(), form->ListBox1->sizeHintForRow(0));
+        QCOMPARE(second.top(), first.bottom() + 1);
+        QCOMPARE(form->ListBox1->indexAt(second.center()).row(), 1);
+    }
+
     void aFilterThatSelectsNothingLeavesOnlyClose()
     {
         file(src + "/a.txt", "a", kNew);

@@ -1,9 +1,9 @@
 // The copy step's file operations on real files.
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include "platform/copy_files.h"
 #include "support/temp_dir.h"
@@ -17,14 +17,14 @@ TEST(SourceFile, OpensRegularFilesOnlyAndNeverWaits)
 {
     TempDir dir;
     test::writeFile(dir / "f", "12345");
-    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0); // no writer: a blocking open would hang
+    ASSERT_TRUE(test::makeSpecial(dir / "fifo")); // a FIFO without writer: a blocking open would hang
     test::makeDirs(dir / "d");
 
     SourceFile in;
     EXPECT_FALSE(in.open(dir / "fifo"));
     EXPECT_FALSE(in.open(dir / "d"));
     EXPECT_FALSE(in.open(dir / "missing"));
-    EXPECT_EQ(in.error(), ENOENT);
+    EXPECT_EQ(in.error(), test::kMissingFileError);
     ASSERT_TRUE(in.open(dir / "f"));
     EXPECT_EQ(in.size(), 5);
     char buffer[16];
@@ -37,18 +37,27 @@ TEST(BackupTarget, KindOfWhatStandsAtThePath)
     TempDir dir;
     test::writeFile(dir / "rw", "x");
     test::writeFile(dir / "ro", "x");
-    ASSERT_EQ(::chmod((dir / "ro").c_str(), 0444), 0);
-    test::writeFile(dir / "owner-write-only", "x");
-    ASSERT_EQ(::chmod((dir / "owner-write-only").c_str(), 0200), 0);
+    test::setReadOnly(dir / "ro", true);
     test::makeDirs(dir / "d");
-    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
+    ASSERT_TRUE(test::makeSpecial(dir / "fifo"));
 
     EXPECT_EQ(backupTarget(dir / "missing"), BackupTarget::Missing);
+    EXPECT_EQ(backupTarget(dir / "missing-dir/x"), BackupTarget::Missing);
     EXPECT_EQ(backupTarget(dir / "rw"), BackupTarget::Replaceable);
-    EXPECT_EQ(backupTarget(dir / "owner-write-only"), BackupTarget::Replaceable);
     EXPECT_EQ(backupTarget(dir / "ro"), BackupTarget::Blocked);
     EXPECT_EQ(backupTarget(dir / "d"), BackupTarget::Blocked);
     EXPECT_EQ(backupTarget(dir / "fifo"), BackupTarget::Blocked);
+#ifdef _WIN32
+    // Windows refuses to overwrite a hidden file; the rename would not.
+    test::writeFile(dir / "hidden", "x");
+    test::makeHidden(dir / "hidden");
+    EXPECT_EQ(backupTarget(dir / "hidden"), BackupTarget::Blocked);
+#else
+    // Any write bit makes a file writable by the mode rule.
+    test::writeFile(dir / "owner-write-only", "x");
+    ASSERT_EQ(::chmod((dir / "owner-write-only").c_str(), 0200), 0);
+    EXPECT_EQ(backupTarget(dir / "owner-write-only"), BackupTarget::Replaceable);
+#endif
 }
 
 TEST(NewCopy, TemporaryUntilCommittedAndRemovedOnEveryFailure)
@@ -59,7 +68,7 @@ TEST(NewCopy, TemporaryUntilCommittedAndRemovedOnEveryFailure)
         NewCopy copy;
         ASSERT_TRUE(copy.create(dir.path()));
         temp = copy.temporaryPath();
-        EXPECT_EQ(temp.rfind(dir.path() + "/.~arvento-", 0), 0u);
+        EXPECT_EQ(temp.rfind(dir.path() + test::kSep + ".~arvento-", 0), 0u);
         EXPECT_TRUE(isCopyLeftoverName(temp.substr(dir.path().size() + 1)));
         EXPECT_TRUE(copy.write("abc", 3));
         EXPECT_TRUE(test::exists(temp));
@@ -103,8 +112,8 @@ TEST(SyncFileSystem, ReportsWhatStopsIt)
     TempDir dir;
     test::writeFile(dir / "file", "x");
     EXPECT_EQ(syncFileSystem(dir.path()), 0);
-    EXPECT_EQ(syncFileSystem(dir / "file/below"), ENOTDIR);
-    EXPECT_EQ(osErrorText(ENOTDIR), "Not a directory");
+    EXPECT_EQ(syncFileSystem(dir / "file/below"), test::kBelowAFileError);
+    EXPECT_EQ(osErrorText(test::kBelowAFileError), test::belowAFileText());
 }
 
 } // namespace

@@ -182,7 +182,8 @@ std::vector<std::string> namesIn(const std::string& directory)
 {
     std::vector<std::string> names;
     WIN32_FIND_DATAA data {};
-    const HANDLE h = ::FindFirstFileA((directory + "\\*").c_str(), &data);
+    const bool separated = !directory.empty() && isSeparator(directory.back());
+    const HANDLE h = ::FindFirstFileA((directory + (separated ? "*" : "\\*")).c_str(), &data);
     if (h == INVALID_HANDLE_VALUE)
         return names;
     do {

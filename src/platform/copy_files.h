@@ -85,7 +85,9 @@ private:
     void discard();
 
     std::intptr_t fd_ = -1; // a descriptor, or a Windows handle
+    int dirFd_ = -1;        // POSIX: the backup directory, while the temporary file exists
     std::string tempPath_;
+    std::string tempName_;
     int error_ = 0;
 };
 

@@ -70,6 +70,12 @@ BackupTarget backupTarget(const std::string& path)
         return errno == ENOENT ? BackupTarget::Missing : BackupTarget::Blocked;
     if (!S_ISREG(st.st_mode) || isReadOnlyMode(st.st_mode))
         return BackupTarget::Blocked;
+    // A copy that may not be written although its mode allows it (immutable,
+    // or not the user's to write) cannot be replaced either. Asked here, so
+    // it is skipped like a read-only copy instead of failing at the rename
+    // after the whole file was written.
+    if (::access(path.c_str(), W_OK) != 0 && errno != ENOENT)
+        return BackupTarget::Blocked;
     return BackupTarget::Replaceable;
 }
 
@@ -82,25 +88,38 @@ bool NewCopy::create(const std::string& directory)
 {
     discard();
     error_ = 0;
+    // The file is made and renamed relative to its directory, so its name
+    // costs no room in a path: a backup path that fits the platform's limit
+    // also gets its copy when the temporary name is longer than its own.
+    // (O_PATH: only the right to search the directory is needed, not to read it.)
+    const int dirFd = ::open(directory.empty() ? "." : directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        error_ = errno;
+        return false;
+    }
     std::string base = directory;
     if (!base.empty() && base.back() != '/')
         base += '/';
     // A clash with a name in use only means another draw.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string path = base + copyTemporaryName();
+        std::string name = copyTemporaryName();
         // 0666 less the umask (or the directory's default ACL): the mode of any new file.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
         if (fd >= 0) {
             fd_ = fd;
-            tempPath_ = std::move(path);
+            dirFd_ = dirFd;
+            tempPath_ = base + name;
+            tempName_ = std::move(name);
             return true;
         }
         if (errno != EEXIST) {
             error_ = errno;
+            ::close(dirFd);
             return false;
         }
     }
     error_ = EEXIST;
+    ::close(dirFd);
     return false;
 }
 
@@ -160,12 +179,15 @@ bool NewCopy::commit(const std::string& target)
         discard();
         return false;
     }
-    if (::rename(tempPath_.c_str(), target.c_str()) != 0) {
+    if (::renameat(dirFd_, tempName_.c_str(), AT_FDCWD, target.c_str()) != 0) {
         error_ = errno;
         discard();
         return false;
     }
     tempPath_.clear();
+    tempName_.clear();
+    ::close(dirFd_);
+    dirFd_ = -1;
     return true;
 }
 
@@ -174,9 +196,13 @@ void NewCopy::discard()
     if (fd_ >= 0)
         ::close(static_cast<int>(fd_));
     fd_ = -1;
-    if (!tempPath_.empty())
-        ::unlink(tempPath_.c_str());
+    if (!tempName_.empty())
+        ::unlinkat(dirFd_, tempName_.c_str(), 0);
     tempPath_.clear();
+    tempName_.clear();
+    if (dirFd_ >= 0)
+        ::close(dirFd_);
+    dirFd_ = -1;
 }
 
 void removeCopyLeftovers(const std::string& directory)

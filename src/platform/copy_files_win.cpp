@@ -26,6 +26,53 @@ int lastError()
     return static_cast<int>(::GetLastError());
 }
 
+// The ANSI functions take paths shorter than MAX_PATH. The temporary file's
+// name can be longer than the name of the copy it stands for, so a copy whose
+// path fits could have a temporary path that does not: that one file is made,
+// renamed and removed through the wide functions, which take any length.
+bool beyondAnsiLimit(const std::string& path)
+{
+    return path.size() >= MAX_PATH;
+}
+
+HANDLE createNew(const std::string& path)
+{
+    constexpr DWORD kAccess = GENERIC_READ | GENERIC_WRITE;
+    constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    if (!beyondAnsiLimit(path))
+        return ::CreateFileA(path.c_str(), kAccess, kShare, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::wstring wide = win32::extendedPath(path);
+    if (wide.empty())
+        return INVALID_HANDLE_VALUE;
+    return ::CreateFileW(wide.c_str(), kAccess, kShare, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+void removeFile(const std::string& path)
+{
+    if (!beyondAnsiLimit(path))
+        ::DeleteFileA(path.c_str());
+    else if (const std::wstring wide = win32::extendedPath(path); !wide.empty())
+        ::DeleteFileW(wide.c_str());
+}
+
+// Puts the temporary file in the target's place; the target itself must
+// fit the limit, as it would for any program using the ANSI functions.
+bool replaceWith(const std::string& temp, const std::string& target)
+{
+    constexpr DWORD kFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    if (beyondAnsiLimit(target)) {
+        ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    if (!beyondAnsiLimit(temp))
+        return ::MoveFileExA(temp.c_str(), target.c_str(), kFlags);
+    const std::wstring from = win32::extendedPath(temp);
+    const std::wstring to = win32::extendedPath(target);
+    if (from.empty() || to.empty())
+        return false;
+    return ::MoveFileExW(from.c_str(), to.c_str(), kFlags);
+}
+
 } // namespace
 
 std::string osErrorText(int code)
@@ -104,7 +151,15 @@ BackupTarget backupTarget(const std::string& path)
     // rename that puts a copy in place would not, so the rule is kept here.
     constexpr DWORD kRefused = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN
                                | win32::kSpecialAttributes;
-    return (attributes & kRefused) ? BackupTarget::Blocked : BackupTarget::Replaceable;
+    if (attributes & kRefused)
+        return BackupTarget::Blocked;
+    // A copy that may not be written although its attributes allow it (its
+    // access list, or another program holding it without sharing writes), as
+    // the copy step's own open would find it: skipped like a read-only copy
+    // instead of failing at the rename after the whole file was written.
+    win32::Handle h(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return h.valid() ? BackupTarget::Replaceable : BackupTarget::Blocked;
 }
 
 NewCopy::~NewCopy()
@@ -122,8 +177,7 @@ bool NewCopy::create(const std::string& directory)
     // A clash with a name in use only means another draw.
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string path = base + copyTemporaryName();
-        const HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE h = createNew(path);
         if (h != INVALID_HANDLE_VALUE) {
             fd_ = valueOf(h);
             tempPath_ = std::move(path);
@@ -197,7 +251,7 @@ bool NewCopy::commit(const std::string& target)
         discard();
         return false;
     }
-    if (!::MoveFileExA(tempPath_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!replaceWith(tempPath_, target)) {
         error_ = lastError();
         discard();
         return false;
@@ -212,7 +266,7 @@ void NewCopy::discard()
         ::CloseHandle(handleOf(fd_));
     fd_ = -1;
     if (!tempPath_.empty())
-        ::DeleteFileA(tempPath_.c_str());
+        removeFile(tempPath_);
     tempPath_.clear();
 }
 

@@ -88,6 +88,12 @@ std::string drivePart(std::string_view path);
 std::int64_t secondsFromFileTime(const FILETIME& time);
 bool fileTimeFromSeconds(std::int64_t seconds, FILETIME& time);
 
+// The path in the extended form ("\\?\C:\...", "\\?\UNC\server\share\...")
+// of the wide functions, which take paths beyond MAX_PATH: the bytes read in
+// the ANSI code page, as the ANSI functions read them, and made absolute and
+// normal (a run of separators read as one) first. Empty when it cannot be made.
+std::wstring extendedPath(const std::string& path);
+
 // The attributes of what the path names, a symbolic link or junction followed
 // to its target; INVALID_FILE_ATTRIBUTES when nothing (or a dangling link) is there.
 DWORD resolvedAttributes(const std::string& path);

@@ -50,6 +50,31 @@ bool fileTimeFromSeconds(std::int64_t seconds, FILETIME& time)
     return true;
 }
 
+std::wstring extendedPath(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    const int size = static_cast<int>(path.size());
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, path.data(), size, nullptr, 0);
+    if (n <= 0)
+        return {};
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, path.data(), size, wide.data(), n);
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0)
+        return {};
+    std::wstring full(length, L'\0');
+    const DWORD written = ::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+    if (written == 0 || written >= length)
+        return {};
+    full.resize(written);
+    if (full.starts_with(L"\\\\?\\"))
+        return full;
+    if (full.starts_with(L"\\\\"))
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
 DWORD resolvedAttributes(const std::string& path)
 {
     if (path.empty() || hasWildcard(path))

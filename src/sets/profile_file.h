@@ -12,6 +12,11 @@
 // and values and removes one pair of enclosing matching quotes. Lines that are
 // not touched are written back exactly as they were read (CR LF line ends are
 // used for every line written).
+//
+// Writing keeps a name up to its first line break and a value up to its first
+// zero byte or line break, so nothing written can add lines to the file. A key
+// holding "=" or beginning with ";" or "[" is written as given but does not read
+// back: its line reads as another key, a comment or a section header.
 #include <memory>
 #include <string>
 #include <vector>

@@ -45,7 +45,8 @@ std::string SetNameFromSource(const std::string& source)
 }
 
 TForm2::TForm2(TForm1* owner)
-    : QDialog(owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                         | Qt::WindowCloseButtonHint)
     , owner_(owner)
 {
     setupUi(this);

@@ -56,7 +56,8 @@ const TForm5::HelpEntry* TForm5::HelpEntries(int* count)
 }
 
 TForm5::TForm5(QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint)
 {
     setupUi(this);
     // A fixed dialog frame with the close button only.

@@ -1,7 +1,16 @@
 // The copy step's file operations on real files.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#include <algorithm>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <cerrno>
+#include <climits>
 #include <sys/stat.h>
 #endif
 
@@ -94,6 +103,53 @@ TEST(NewCopy, TemporaryUntilCommittedAndRemovedOnEveryFailure)
     EXPECT_EQ(test::mtimeOf(dir / "out"), 1600000000);
 
     EXPECT_FALSE(NewCopy().create(dir / "out/under-a-file"));
+}
+
+#ifdef _WIN32
+constexpr std::size_t kPathLimit = MAX_PATH; // of the ANSI functions
+constexpr int kPathTooLong = ERROR_FILENAME_EXCED_RANGE;
+#else
+constexpr std::size_t kPathLimit = PATH_MAX;
+constexpr int kPathTooLong = ENAMETOOLONG;
+#endif
+
+// A directory whose path is exactly `length` bytes long, made of names of
+// at most 200 bytes below base.
+std::string deepDirectory(const std::string& base, std::size_t length)
+{
+    std::string path = base;
+    while (path.size() < length) {
+        const std::size_t left = length - path.size() - 1; // after the separator
+        // Never leave a single byte for a last name of its own.
+        const std::size_t name = left <= 200 ? left : std::min<std::size_t>(200, left - 2);
+        path += test::kSep + std::string(name, 'd');
+    }
+    test::makeDirs(path);
+    return path;
+}
+
+TEST(NewCopy, ATargetThatFitsThePathLimitIsWrittenWhateverTheTemporaryNamesLength)
+{
+    TempDir dir;
+    // The target path takes every byte the platform allows; the temporary
+    // file's own name is longer than the target's. (Windows keeps 12 bytes
+    // of a directory's path for the names in it.)
+    const std::string deep = deepDirectory(dir.path(), kPathLimit - 1 - 12);
+    const std::string target = deep + test::kSep + std::string(11, 'n');
+    ASSERT_EQ(target.size(), kPathLimit - 1);
+    NewCopy copy;
+    ASSERT_TRUE(copy.create(deep)) << osErrorText(copy.error());
+    ASSERT_GT(copy.temporaryPath().size(), target.size());
+    ASSERT_TRUE(copy.write("abc", 3));
+    ASSERT_TRUE(copy.commit(target)) << osErrorText(copy.error());
+    EXPECT_EQ(test::readFile(target), "abc");
+
+    // One byte more is beyond the limit: refused, and nothing is left behind.
+    NewCopy tooLong;
+    ASSERT_TRUE(tooLong.create(deep));
+    EXPECT_FALSE(tooLong.commit(deep + test::kSep + std::string(12, 'n')));
+    EXPECT_EQ(tooLong.error(), kPathTooLong);
+    EXPECT_EQ(test::namesIn(deep), std::vector<std::string> {std::string(11, 'n')});
 }
 
 TEST(CopyLeftovers, OnlyOurOwnNames)

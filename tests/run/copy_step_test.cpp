@@ -4,7 +4,12 @@
 
 #include <deque>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -394,6 +399,87 @@ TEST_F(CopyStepTest, WriteFailureKeepsTheOldCopyAndLeavesNoTemporaryFile)
     EXPECT_EQ(BytesToCopy, 200000);
 }
 
+// Leaves the process no file descriptor beyond the first `spare` free ones,
+// so opening fails with EMFILE: a failure that holds for root too.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(int spare)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowestFree = ::dup(0);
+        ::close(lowestFree);
+        rlimit limit = saved_;
+        limit.rlim_cur = static_cast<rlim_t>(lowestFree + spare);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+private:
+    rlimit saved_ {};
+};
+
+TEST_F(CopyStepTest, SourceOrCopyThatCannotBeOpenedIsSkippedSilently)
+{
+    // Without a descriptor the source cannot be opened; with one, the source
+    // opens but the backup copy cannot be made. Either way the file is
+    // skipped without a message and not accounted, and the old copy stays.
+    for (int spare : {0, 1}) {
+        SCOPED_TRACE(spare);
+        file(src + kSep + "a.txt", "new content", kNew);
+        file(bak + kSep + "a.txt", "old", kOld);
+        file(src + kSep + "b.txt", "new file", kNew);
+        listed(19);
+        for (const char* name : {"a.txt", "b.txt"}) {
+            view = RecordingView {};
+            {
+                DescriptorLimit limit(spare);
+                run(name);
+            }
+            EXPECT_TRUE(view.prompts.empty());
+            EXPECT_TRUE(view.sourceGone.empty());
+            EXPECT_TRUE(view.percent.empty());
+            EXPECT_EQ(view.currentFile, std::vector<std::string> {src + kSep + name});
+        }
+        EXPECT_EQ(test::readFile(bak + kSep + "a.txt"), "old");
+        EXPECT_EQ(test::mtimeOf(bak + kSep + "a.txt"), kOld);
+        EXPECT_EQ(namesIn(bak), std::vector<std::string> {"a.txt"});
+        EXPECT_EQ(BytesDone, 0);
+    }
+    // With descriptors to spare both are copied.
+    run("a.txt");
+    run("b.txt");
+    EXPECT_EQ(test::readFile(bak + kSep + "a.txt"), "new content");
+    EXPECT_EQ(test::readFile(bak + kSep + "b.txt"), "new file");
+}
+#else
+// Another program holds a file without sharing it: the source cannot be
+// opened for reading, or the backup copy not for writing, as the copy step's
+// own opens would find them. Either way the file is skipped without a message
+// and not accounted, and the old copy stays.
+TEST_F(CopyStepTest, SourceOrCopyHeldByAnotherProgramIsSkippedSilently)
+{
+    file(src + kSep + "a.txt", "new content", kNew);
+    file(bak + kSep + "a.txt", "old", kOld);
+    listed(11);
+    for (const std::string& held : {src + kSep + "a.txt", bak + kSep + "a.txt"}) {
+        SCOPED_TRACE(held);
+        view = RecordingView {};
+        const HANDLE h = ::CreateFileA(held.c_str(), GENERIC_READ, held.rfind(src, 0) == 0 ? 0 : FILE_SHARE_READ,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        run("a.txt");
+        ::CloseHandle(h);
+        EXPECT_TRUE(view.prompts.empty());
+        EXPECT_TRUE(view.sourceGone.empty());
+        EXPECT_TRUE(view.percent.empty());
+        EXPECT_EQ(view.currentFile, std::vector<std::string> {src + kSep + "a.txt"});
+        EXPECT_EQ(test::readFile(bak + kSep + "a.txt"), "old");
+        EXPECT_EQ(namesIn(bak), std::vector<std::string> {"a.txt"});
+        EXPECT_EQ(BytesDone, 0);
+    }
+    run("a.txt");
+    EXPECT_EQ(test::readFile(bak + kSep + "a.txt"), "new content");
+}
 #endif
 
 TEST_F(CopyStepTest, LeftoversOfAKilledRunAreRemovedByTheNextCopy)

@@ -209,6 +209,34 @@ TEST_F(TreeWalkTest, EndingAnInvocationLetsTheOnesAboveCarryOn)
     EXPECT_EQ(out, native(Paths {"a.txt"}));
 }
 
+TEST_F(TreeWalkTest, DirectoriesThatVanishOrChangeDuringTheWalk)
+{
+    // While the walk runs (the visitor stands for events processed between
+    // two entries), the tree changes under it: a subdirectory that was listed
+    // but not yet entered disappears, the directory being walked disappears
+    // with its own subdirectory, and a listed file becomes a directory.
+    files({"a.txt", "b.txt", "Gone/g.txt", "S/s1.txt", "S/s2.txt", "S/Deep/d.txt", "T/t.txt"});
+    Paths out;
+    WalkFileList(
+        dir.path(), "*.txt", "yes",
+        [&](const std::string& path) {
+            const std::string rel = relative(path);
+            out.push_back(rel);
+            if (rel == "a.txt") {
+                test::removeTree(dir / "Gone");
+                test::removeTree(dir / "b.txt");
+                test::makeDirs(dir / "b.txt/inner.txt");
+            }
+            if (rel == native("S/s1.txt"))
+                test::removeTree(dir / "S");
+        },
+        Pump());
+    // Files already listed are still delivered (the run reports them gone when
+    // it comes to them); nothing below a vanished directory, nothing inside a
+    // file that turned into a directory; the walk goes on with what remains.
+    EXPECT_EQ(out, native(Paths {"a.txt", "b.txt", "S/s1.txt", "S/s2.txt", "T/t.txt"}));
+}
+
 TEST_F(TreeWalkTest, PumpRunsAroundEveryPatternAndBeforeEveryEntry)
 {
     files({"a.txt", "b.doc", "S/c.txt"});

@@ -43,10 +43,16 @@ std::string GuiEnvironment::readSetFile() const
 
 void OnNextModal(std::function<void(QWidget*)> action, int timeoutMs)
 {
+    OnNextModalWhen([](QWidget*) { return true; }, std::move(action), timeoutMs);
+}
+
+void OnNextModalWhen(std::function<bool(QWidget*)> ready, std::function<void(QWidget*)> action, int timeoutMs)
+{
     auto* timer = new QTimer(qApp);
     auto remaining = std::make_shared<int>(timeoutMs / 10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action, remaining] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, ready, action, remaining] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && ready(modal)) {
             timer->stop();
             timer->deleteLater();
             action(modal);

@@ -30,5 +30,10 @@ private:
 // Runs action on the next modal window that opens (polled from a timer), so a
 // test can drive a real modal loop; gives up after timeoutMs.
 void OnNextModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
+// As OnNextModal, but waits until ready(modal) holds as well. The action then
+// runs from the modal's own event loop, not nested inside work the window is
+// still doing (which could not finish while the action waits).
+void OnNextModalWhen(std::function<bool(QWidget*)> ready, std::function<void(QWidget*)> action,
+                     int timeoutMs = 20000);
 
 } // namespace arvento::test

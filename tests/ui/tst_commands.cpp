@@ -30,6 +30,7 @@ using namespace arvento;
 using namespace arvento::ui;
 using arvento::test::GuiEnvironment;
 using arvento::test::OnNextModal;
+using arvento::test::OnNextModalWhen;
 
 namespace {
 
@@ -56,14 +57,19 @@ public slots:
     void open(const QUrl& url) { urls << url; }
 };
 
+// A run window whose list is ready.
+bool listedRunWindow(QWidget* w)
+{
+    auto* form = qobject_cast<TForm4*>(w);
+    return form && form->Listed();
+}
+
 // Drives the next run window: waits for its list, optionally presses Start
 // (with a probe run after each file), then Close.
 void onNextRunWindow(bool pressStart, QString* caption = nullptr, std::function<void(TForm4&)> probe = {})
 {
-    OnNextModal([=](QWidget* w) {
+    OnNextModalWhen(listedRunWindow, [=](QWidget* w) {
         auto* form = qobject_cast<TForm4*>(w);
-        QVERIFY(form);
-        QVERIFY(QTest::qWaitFor([&] { return form->Listed(); }, 10000));
         if (caption)
             *caption = form->windowTitle();
         if (pressStart) {
@@ -301,9 +307,8 @@ private slots:
         // Each run window is answered in turn; the first is closed without Start.
         QStringList captions;
         std::function<void(int)> answer = [&](int left) {
-            OnNextModal([&, left](QWidget* w) {
+            test::OnNextModalWhen(listedRunWindow, [&, left](QWidget* w) {
                 auto* run = qobject_cast<TForm4*>(w);
-                QVERIFY(QTest::qWaitFor([&] { return run->Listed(); }, 10000));
                 captions << run->windowTitle();
                 if (left == 1) {
                     run->Button4->click();

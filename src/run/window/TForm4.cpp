@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
 #include <exception>
@@ -94,6 +95,23 @@ void TForm4::FormCreate()
     // Labels that size themselves to their text, now in the window's font.
     for (QLabel* label : {Label6, Label10, Label3, Label5, Label7, Label8, Label11})
         label->adjustSize();
+    // A caption that grew with the font pushes its value to the right instead
+    // of running under it; the pair after "Data to copy :" moves along.
+    constexpr int gap = 6;
+    const auto after = [](QLabel* caption) { return caption->geometry().right() + 1 + gap; };
+    const int nameRight = Label9->geometry().right();
+    if (after(Label6) > Label9->x())
+        Label9->setGeometry(after(Label6), Label9->y(), nameRight + 1 - after(Label6), Label9->height());
+    if (after(Label3) > Label4->x())
+        Label4->move(after(Label3), Label4->y());
+    if (after(Label7) > Label8->x()) {
+        const int shift = after(Label7) - Label8->x();
+        Label8->move(Label8->x() + shift, Label8->y());
+        Label11->move(Label11->x() + shift, Label11->y());
+        Label12->move(Label12->x() + shift, Label12->y());
+    }
+    if (after(Label11) > Label12->x())
+        Label12->move(after(Label11), Label12->y());
     const QString setName = mainForm_.SelectedCaption();
     Label9->setText(setName);
     setWindowTitle(setName);
@@ -189,7 +207,9 @@ void TForm4::RunPass()
         // Always the top entry.
         const QModelIndex top = pending_->index(0);
         ListBox1->setCurrentIndex(top);
-        ListBox1->scrollTo(top);
+        // Scrolled into view: the top entry is in view at the top. (scrollTo()
+        // would lay out the whole list again for every entry.)
+        ListBox1->verticalScrollBar()->setValue(0);
         const std::string source = pending_->entry(0);
 
         const std::string directory = mapping.backupDirectory(source);

@@ -209,7 +209,6 @@ private slots:
             QRect geometry;
             const char* text;
         } expected[] = {
-            {"Label9", {78, 8, 381, 13}, "My Docs"},
             {"ListBox1", {8, 27, 456, 199}, nullptr},
             {"GroupBox2", {8, 249, 456, 115}, "Stats"},
             {"ProgressBar1", {10, 32, 436, 17}, nullptr},
@@ -225,6 +224,11 @@ private slots:
             if (auto* b = qobject_cast<QAbstractButton*>(w))
                 QCOMPARE(b->text(), QString::fromLatin1(e.text));
         }
+        // A value label stands where it was drawn, or just after its caption
+        // when the caption grew past that in the window's font.
+        const auto valueX = [](QLabel* caption, int drawn) { return std::max(drawn, caption->geometry().right() + 7); };
+        QCOMPARE(form.Label9->geometry(), QRect(valueX(form.Label6, 78), 8, 459 - valueX(form.Label6, 78), 13));
+        const int dataShift = valueX(form.Label7, 162) - 162;
         // Labels that grow with their text keep their top-left corner.
         struct Label {
             QLabel* label;
@@ -232,10 +236,10 @@ private slots:
             const char* text;
         } labels[] = {
             {form.Label6, {8, 8}, "Running set :"},  {form.Label10, {178, 233}, "Double-click to open file "},
-            {form.Label3, {8, 16}, "Current file :"}, {form.Label4, {75, 16}, ""},
+            {form.Label3, {8, 16}, "Current file :"}, {form.Label4, {valueX(form.Label3, 75), 16}, ""},
             {form.Label5, {8, 53}, "Total process :"}, {form.Label7, {87, 92}, "Data to copy :"},
-            {form.Label8, {162, 92}, "0 MB"},          {form.Label11, {255, 92}, "Files to copy :"},
-            {form.Label12, {328, 92}, ""},
+            {form.Label8, {162 + dataShift, 92}, "0 MB"}, {form.Label11, {255 + dataShift, 92}, "Files to copy :"},
+            {form.Label12, {valueX(form.Label11, 328 + dataShift), 92}, ""},
         };
         for (const Label& l : labels) {
             QCOMPARE(l.label->pos(), l.at);
@@ -554,6 +558,26 @@ private slots:
         QCOMPARE(namesIn(bak), std::vector<std::string> {"big.bin"});
     }
 
+    void aFailedFlushAtTheEndOfThePassIsReported()
+    {
+        file(src + "/empty", "", kNew); // nothing to copy, so the free-space check passes
+        selectSet();
+        auto form = openWindow();
+        test::removeTree(dst);
+        test::writeFile(dst, "the destination is gone");
+        setNextAnswer(mrOk);
+        setNextAnswer(mrOk);
+        form->Button4->click();
+
+        QCOMPARE(shownMessages().size(), std::size_t(2));
+        QVERIFY(shownMessages()[0].text.startsWith(QStringLiteral("I can't create directory :")));
+        QCOMPARE(shownMessages()[1].title, QStringLiteral("Arvento 2.3"));
+        QCOMPARE(shownMessages()[1].type, DlgType::Error);
+        QCOMPARE(shownMessages()[1].text,
+                 QFile::decodeName(("Unable to write to " + dst + ": Not a directory.").c_str()));
+        QCOMPARE(buttons(*form), QStringLiteral("-PC")); // halted, Close enabled again
+    }
+
     void notEnoughFreeSpaceRefusesTheRun()
     {
         file(src + "/a.txt", "a", kNew);
@@ -689,16 +713,19 @@ private slots:
             RunStarted = 0;
             QString listed;
             bool modal = false;
-            test::OnNextModal([&](QWidget* w) {
-                auto* form = qobject_cast<TForm4*>(w);
-                QVERIFY(form);
-                modal = form->isModal();
-                QVERIFY(QTest::qWaitFor([&] { return form->Listed(); }, 10000));
-                listed = buttons(*form);
-                if (pressStart)
-                    form->Button4->click();
-                form->Button3->click();
-            });
+            test::OnNextModalWhen(
+                [](QWidget* w) {
+                    auto* form = qobject_cast<TForm4*>(w);
+                    return form && form->Listed();
+                },
+                [&](QWidget* w) {
+                    auto* form = qobject_cast<TForm4*>(w);
+                    modal = form->isModal();
+                    listed = buttons(*form);
+                    if (pressStart)
+                        form->Button4->click();
+                    form->Button3->click();
+                });
             QCOMPARE(OpenRunWindow(*mainForm), pressStart);
             QVERIFY(modal);
             QCOMPARE(listed, QStringLiteral("S-C"));

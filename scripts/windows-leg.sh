@@ -10,19 +10,7 @@ root=$PWD
 work=${ARVENTO_WIN_BUILD:-$root/build-win}
 jobs=2
 
-packages=(cmake make googletest mingw-w64 wine wine64)
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash scripts/install-missing.sh cmake make googletest mingw-w64 wine wine64
 
 mkdir -p "$work"
 toolchain=$root/cmake/mingw-w64.cmake

@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "run/copy_step.h"
 #include "run/run_values.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace arvento {
@@ -350,27 +351,7 @@ TEST_F(CopyStepTest, NonUtf8NameIsCopiedByteExact)
 }
 
 #ifndef _WIN32
-// A file-size limit makes the write fail part-way, for root too.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit saved_ {};
-    void (*oldHandler_)(int) = nullptr;
-};
+using test::FileSizeLimit;
 
 TEST_F(CopyStepTest, WriteFailureKeepsTheOldCopyAndLeavesNoTemporaryFile)
 {

@@ -19,6 +19,7 @@
 
 #include "platform/error.h"
 #include "sets/profile_file.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 using arvento::Error;
@@ -387,28 +388,11 @@ TEST_F(ProfileFileTest, FullDiskLeavesOldFileByteIdentical)
     std::string before = "; hand-made\n[a]\nx=1\n[b]\ny=2";
     writeFile(ini, before);
     const std::uint64_t inode = fileIdentity(ini);
-    struct Limit {
-        rlimit old {};
-        void (*oldHandler)(int) = SIG_DFL;
-        Limit()
-        {
-            ::getrlimit(RLIMIT_FSIZE, &old);
-            oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit small = old;
-            small.rlim_cur = 4096;
-            ::setrlimit(RLIMIT_FSIZE, &small);
-        }
-        ~Limit()
-        {
-            ::setrlimit(RLIMIT_FSIZE, &old);
-            std::signal(SIGXFSZ, oldHandler);
-        }
-    };
     {
         ProfileFile f(ini);
         f.WriteString("a", "x", std::string(3000, 'v'));
         f.WriteString("c", "big", std::string(3000, 'w'));
-        Limit limit;
+        FileSizeLimit limit(4096);
         expectWriteFails(f);
     }
     EXPECT_EQ(readFile(ini), before);

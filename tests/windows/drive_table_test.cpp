@@ -114,14 +114,16 @@ TEST_F(DriveTable, WorkedExamplesOnRealDrives)
         // The walk produces the file's path as the table gives it: the
         // source's text, then the names below it. A file in a subdirectory of
         // a drive root is walked from its own directory, as the walk's
-        // invocation for that directory would (the whole drive is not walked).
+        // invocation for that directory would (the whole drive is not walked:
+        // other tests keep files of the same name below it).
         const std::string file = row.file;
         const std::string name = file.substr(file.rfind('\\') + 1);
         const std::string source = row.source;
         const bool atRoot = source.size() == 3 && source[1] == ':';
         const std::string top = atRoot ? file.substr(0, file.rfind('\\')) : source;
         std::vector<std::string> produced;
-        WalkFileList(top, name, "yes", [&](const std::string& path) { produced.push_back(path); }, Pump());
+        WalkFileList(top, name, atRoot ? "no" : "yes", [&](const std::string& path) { produced.push_back(path); },
+                     Pump());
         EXPECT_EQ(produced, std::vector<std::string> {file});
 
         // The mapping, verbatim.

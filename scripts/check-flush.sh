@@ -11,11 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 exe=${1:-build/arvento}
 
-if ! command -v strace >/dev/null 2>&1; then
-  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends strace
-fi
+bash scripts/install-missing.sh strace
 [ -x "$exe" ] || bash scripts/setup.sh
 
 log=$(mktemp)

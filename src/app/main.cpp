@@ -6,7 +6,7 @@
 int main(int argc, char* argv[])
 {
     // Checked before any window exists, so a second copy ends without a trace.
-    arvento::platform::InstanceLock lock("arvento");
+    arvento::platform::InstanceLock lock("Arvento");
     if (lock.state() == arvento::platform::InstanceLock::State::HeldElsewhere)
         return 0;
 

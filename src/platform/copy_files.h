@@ -3,7 +3,8 @@
 // it, writing a backup copy under a temporary name beside its final place and
 // putting it there only when complete, and flushing a file system.
 //
-// Failures carry the OS's error code; osErrorText() words it for the user.
+// Failures carry the OS's error code (errno, or on Windows GetLastError());
+// osErrorText() words it for the user.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,7 +39,7 @@ public:
     void close();
 
 private:
-    int fd_ = -1;
+    std::intptr_t fd_ = -1; // a descriptor, or a Windows handle
     std::int64_t size_ = 0;
     int error_ = 0;
 };
@@ -47,7 +48,9 @@ private:
 enum class BackupTarget {
     Missing,     // nothing: the copy is new
     Replaceable, // a regular file that may be replaced
-    Blocked,     // a read-only file (mode-based), a directory or a special file
+    Blocked,     // a read-only file (by its mode; on Windows its read-only, hidden
+                 // or system attribute, which Windows refuses to overwrite), a
+                 // directory or a special file
 };
 BackupTarget backupTarget(const std::string& path);
 
@@ -55,6 +58,8 @@ BackupTarget backupTarget(const std::string& path);
 // in the backup directory, created with the mode of any new file. Until
 // commit() succeeds it is only that temporary file, which is removed again when
 // the object goes away, so a failed copy leaves the previous backup untouched.
+// Windows has no flush of a whole file system for an ordinary user, so there
+// commit() flushes each copy before it renames it.
 class NewCopy {
 public:
     NewCopy() = default;
@@ -79,8 +84,8 @@ public:
 private:
     void discard();
 
-    int fd_ = -1;
-    int dirFd_ = -1; // the backup directory, while the temporary file exists
+    std::intptr_t fd_ = -1; // a descriptor, or a Windows handle
+    int dirFd_ = -1;        // POSIX: the backup directory, while the temporary file exists
     std::string tempPath_;
     std::string tempName_;
     int error_ = 0;
@@ -88,11 +93,14 @@ private:
 
 // True for the names NewCopy gives its temporary files.
 bool isCopyLeftoverName(std::string_view name);
+// A fresh name of that form, drawn at random.
+std::string copyTemporaryName();
 // Removes the temporary files of copies that never finished (a killed run)
 // from the directory. Only regular files under our own names are touched.
 void removeCopyLeftovers(const std::string& directory);
 
-// Flushes everything written to the file system that holds the directory.
+// Flushes everything written to the file system that holds the directory
+// (on Windows, the directory itself: the copies were flushed one by one).
 // 0 on success, otherwise the error code.
 int syncFileSystem(const std::string& directory);
 

@@ -4,34 +4,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace arvento::platform {
-
-namespace {
-
-constexpr std::string_view kLeftoverPrefix = ".~arvento-";
-constexpr std::size_t kRandomPart = 6;
-constexpr char kNameCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-bool isNameCharacter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-std::string randomName()
-{
-    thread_local std::mt19937_64 generator {std::random_device {}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kNameCharacters - 2);
-    std::string name(kLeftoverPrefix);
-    for (std::size_t i = 0; i < kRandomPart; ++i)
-        name += kNameCharacters[pick(generator)];
-    return name;
-}
-
-} // namespace
 
 std::string osErrorText(int code)
 {
@@ -69,7 +45,7 @@ bool SourceFile::open(const std::string& path)
 std::int64_t SourceFile::read(void* buffer, std::size_t count)
 {
     for (;;) {
-        const ssize_t n = ::read(fd_, buffer, count);
+        const ssize_t n = ::read(static_cast<int>(fd_), buffer, count);
         if (n >= 0)
             return n;
         if (errno != EINTR) {
@@ -82,7 +58,7 @@ std::int64_t SourceFile::read(void* buffer, std::size_t count)
 void SourceFile::close()
 {
     if (fd_ >= 0)
-        ::close(fd_);
+        ::close(static_cast<int>(fd_));
     fd_ = -1;
     size_ = 0;
 }
@@ -126,7 +102,7 @@ bool NewCopy::create(const std::string& directory)
         base += '/';
     // A clash with a name in use only means another draw.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = randomName();
+        std::string name = copyTemporaryName();
         // 0666 less the umask (or the directory's default ACL): the mode of any new file.
         const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
         if (fd >= 0) {
@@ -151,7 +127,7 @@ bool NewCopy::write(const void* data, std::size_t count)
 {
     const char* p = static_cast<const char*>(data);
     while (count > 0) {
-        const ssize_t n = ::write(fd_, p, count);
+        const ssize_t n = ::write(static_cast<int>(fd_), p, count);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -177,7 +153,7 @@ bool NewCopy::setAge(FileAge age)
     times[0].tv_nsec = UTIME_OMIT; // the last access stays
     times[1].tv_sec = static_cast<time_t>(utcFromAge(age, currentUtcOffset()));
     times[1].tv_nsec = 0;
-    if (::futimens(fd_, times) != 0) {
+    if (::futimens(static_cast<int>(fd_), times) != 0) {
         error_ = errno;
         return false;
     }
@@ -186,7 +162,7 @@ bool NewCopy::setAge(FileAge age)
 
 bool NewCopy::flushData()
 {
-    if (::fdatasync(fd_) != 0) {
+    if (::fdatasync(static_cast<int>(fd_)) != 0) {
         error_ = errno;
         return false;
     }
@@ -195,7 +171,7 @@ bool NewCopy::flushData()
 
 bool NewCopy::commit(const std::string& target)
 {
-    const int fd = fd_;
+    const int fd = static_cast<int>(fd_);
     fd_ = -1;
     // close() can be the first to report a failed write (network file systems).
     if (::close(fd) != 0 && errno != EINTR) {
@@ -218,7 +194,7 @@ bool NewCopy::commit(const std::string& target)
 void NewCopy::discard()
 {
     if (fd_ >= 0)
-        ::close(fd_);
+        ::close(static_cast<int>(fd_));
     fd_ = -1;
     if (!tempName_.empty())
         ::unlinkat(dirFd_, tempName_.c_str(), 0);
@@ -227,16 +203,6 @@ void NewCopy::discard()
     if (dirFd_ >= 0)
         ::close(dirFd_);
     dirFd_ = -1;
-}
-
-bool isCopyLeftoverName(std::string_view name)
-{
-    if (name.size() != kLeftoverPrefix.size() + kRandomPart || !name.starts_with(kLeftoverPrefix))
-        return false;
-    for (char c : name.substr(kLeftoverPrefix.size()))
-        if (!isNameCharacter(c))
-            return false;
-    return true;
 }
 
 void removeCopyLeftovers(const std::string& directory)

@@ -37,10 +37,10 @@ void DirectoryListing::clear()
     entries_.clear();
 }
 
-void DirectoryListing::add(std::string_view name, EntryKind kind)
+void DirectoryListing::add(std::string_view name, EntryKind kind, bool hidden)
 {
     entries_.push_back(Entry {static_cast<std::uint32_t>(names_.size()),
-                              static_cast<std::uint32_t>(name.size()), kind});
+                              static_cast<std::uint32_t>(name.size()), kind, hidden});
     names_.append(name);
     names_.push_back('\0');
 }

@@ -1,12 +1,14 @@
 #pragma once
 // Directory search: the entries of one directory, in a fixed order.
 //
-// Only regular files and directories are ever delivered. Anything else (FIFO,
-// socket, device) stands for the Windows "system" entry and is left out, so it
-// is never opened or entered. A symbolic link to a regular file is delivered as
-// that file; a link to a directory and a dangling link are left out, so no walk
-// can follow a link into a cycle. Hidden entries are those whose name begins
-// with "." (which covers "." and ".."); they are left out unless asked for.
+// Only regular files and directories are ever delivered. Anything else (on
+// POSIX a FIFO, socket or device; on Windows an entry with the system
+// attribute) is left out, so it is never opened or entered. A symbolic link to
+// a regular file is delivered as that file; a link to a directory (on Windows
+// any directory that is a reparse point, junctions included) and a dangling
+// link are left out, so no walk can follow a link into a cycle. Hidden entries
+// (on POSIX those whose name begins with "."; on Windows those with the hidden
+// attribute, and "." and "..") are left out unless asked for.
 //
 // Entries come in name order without regard to ASCII letter case, letters taken
 // as upper case (the order the Windows file system keeps, so "_" follows "Z"),
@@ -35,10 +37,10 @@ public:
     }
     EntryKind kind(std::size_t i) const { return entries_[i].kind; }
     bool isDirectory(std::size_t i) const { return entries_[i].kind == EntryKind::Directory; }
-    bool isHidden(std::size_t i) const { return entries_[i].length > 0 && names_[entries_[i].offset] == '.'; }
+    bool isHidden(std::size_t i) const { return entries_[i].hidden; }
 
     void clear();
-    void add(std::string_view name, EntryKind kind);
+    void add(std::string_view name, EntryKind kind, bool hidden = false);
     // Puts the entries into delivery order (see above).
     void sortByName();
 
@@ -47,6 +49,7 @@ private:
         std::uint32_t offset;
         std::uint32_t length;
         EntryKind kind;
+        bool hidden;
     };
     std::string names_; // every name followed by a NUL
     std::vector<Entry> entries_;
@@ -60,6 +63,14 @@ bool nameOrderLess(std::string_view a, std::string_view b);
 // then empty); a missing directory is not an error the user sees.
 bool readDirectory(const std::string& directory, DirectoryListing& out,
                    const WildcardPattern* pattern = nullptr, bool includeHidden = false);
+
+// The entries of `all` (a listing of the directory made by readDirectory, hidden
+// entries left out) that a search of the directory for the pattern delivers,
+// into out, in delivery order. The POSIX layer filters the listing with the
+// pattern; the Windows layer asks the file search itself, which also matches
+// the short (8.3) names, so "*.doc" finds "report.docx" there.
+void selectMatches(const std::string& directory, const DirectoryListing& all, const WildcardPattern& pattern,
+                   DirectoryListing& out);
 
 // A Windows-style search: an optional directory part ending in a separator,
 // then a pattern ("docs/*.txt" lists docs with "*.txt"; "*.txt" the current

@@ -62,17 +62,28 @@ bool readDirectory(const std::string& directory, DirectoryListing& out, const Wi
     const int fd = ::dirfd(dir);
     while (const dirent* e = ::readdir(dir)) {
         const std::string_view name(e->d_name, std::strlen(e->d_name));
-        if (name.empty() || (name[0] == '.' && !includeHidden))
+        const bool hidden = !name.empty() && name[0] == '.';
+        if (name.empty() || (hidden && !includeHidden))
             continue;
         if (pattern && !pattern->matches(name))
             continue;
         EntryKind kind;
         if (classify(fd, *e, kind))
-            out.add(name, kind);
+            out.add(name, kind, hidden);
     }
     ::closedir(dir);
     out.sortByName();
     return true;
+}
+
+void selectMatches(const std::string&, const DirectoryListing& all, const WildcardPattern& pattern,
+                   DirectoryListing& out)
+{
+    out.clear();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (pattern.matches(all.name(i)))
+            out.add(all.name(i), all.kind(i), all.isHidden(i));
+    }
 }
 
 } // namespace arvento::platform

@@ -28,7 +28,8 @@ struct FileInfo {
 };
 
 // Age and size from one query. A path that is missing, a directory, or anything
-// other than a regular file (after following symbolic links) gives kNoFile / -1.
+// other than a regular file (after following symbolic links; on Windows a file
+// with the system attribute, or a device) gives kNoFile / -1.
 FileInfo fileInfo(const std::string& path);
 FileAge fileAge(const std::string& path);
 // 64-bit size in bytes; -1 when there is no regular file at the path.
@@ -64,29 +65,32 @@ bool directoryExists(const std::string& path);
 // Creates the directory and every missing one above it. An existing directory
 // is success; false when the directory does not exist afterwards.
 bool createDirectories(const std::string& path);
-// Bytes available to the user on the file system holding the directory; 0 when
-// it cannot be queried.
+// Bytes available to the user on the file system holding the directory (on
+// Windows the volume named by the path's drive part: "C:" or "\\server\share");
+// 0 when it cannot be queried.
 std::uint64_t freeSpace(const std::string& directory);
 
 // Sets the last-write time so that fileAge() gives the age back exactly (for an
 // even age, as every age is). Only the last-write time changes. False on failure.
 bool setFileAge(const std::string& path, FileAge age);
 
-// The read-only rule on permission bits: no write bit at all (so it holds for
-// root, which access() would not tell).
+// The read-only rule on POSIX permission bits: no write bit at all (so it
+// holds for root, which access() would not tell).
 inline bool isReadOnlyMode(std::uint32_t mode)
 {
     return (mode & 0222u) == 0;
 }
-// True when a regular file exists at the path and is read-only.
+// True when a regular file exists at the path and is read-only (by its mode;
+// on Windows by its read-only attribute).
 bool isReadOnlyFile(const std::string& path);
 
 // Offset of local time from UTC in force now, in seconds (east positive).
 // Cached; looked up again when the minute changes, so it follows a change to or
 // from daylight-saving time while the program runs.
 std::int64_t currentUtcOffset();
-// Looks the offset up again now, re-reading the zone setting (TZ); for a
-// caller that knows the zone changed, and for tests.
+// Looks the offset up again now, re-reading the zone setting (TZ on POSIX,
+// the system's zone on Windows); for a caller that knows the zone changed,
+// and for tests.
 void refreshUtcOffset();
 
 // Conversions between a UTC time in seconds and a file age at the given offset.

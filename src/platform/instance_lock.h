@@ -1,6 +1,7 @@
 #pragma once
 // One running copy per user: a lock the operating system releases when the
 // process ends, however it ends.
+#include <cstdint>
 #include <string>
 
 namespace arvento::platform {
@@ -14,17 +15,20 @@ public:
     };
 
     // Tries to take the lock named name for this user; lockDirectory empty =
-    // $XDG_RUNTIME_DIR, or /tmp with the user id in the file name.
+    // $XDG_RUNTIME_DIR, or /tmp with the user id in the file name. On Windows
+    // the lock is the named mutex of the user's session; a lockDirectory given
+    // there becomes part of the mutex's name, so it still keeps locks apart.
     explicit InstanceLock(const std::string& name, const std::string& lockDirectory = {});
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     State state() const { return state_; }
+    // The lock file, or on Windows the mutex's name.
     const std::string& path() const { return path_; }
 
 private:
-    int fd_ = -1;
+    std::intptr_t fd_ = -1; // a descriptor, or a Windows handle
     State state_ = State::Unavailable;
     std::string path_;
 };

@@ -22,3 +22,12 @@ bool randomBytes(void* out, std::size_t size)
 }
 
 } // namespace arvento
+
+namespace arvento {
+
+bool newGuidBytes(std::array<std::uint8_t, 16>& out)
+{
+    return randomBytes(out.data(), out.size());
+}
+
+} // namespace arvento

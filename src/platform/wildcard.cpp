@@ -11,7 +11,7 @@ unsigned char asciiUpper(unsigned char c)
 }
 } // namespace
 
-WildcardPattern::WildcardPattern(std::string_view pattern)
+WildcardPattern::WildcardPattern(std::string_view pattern) : given_(pattern)
 {
     text_.reserve(pattern.size());
     for (char c : pattern) {

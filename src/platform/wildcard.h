@@ -21,6 +21,8 @@ public:
     bool matches(std::string_view name) const;
     // True when every name matches ("*", "*.*", runs of stars).
     bool matchesEverything() const { return matchAll_; }
+    // The pattern as it was given, for handing to the OS's own file search.
+    const std::string& text() const { return given_; }
 
 private:
     struct Part {
@@ -34,6 +36,7 @@ private:
     std::size_t findFrom(const Part& part, std::string_view name, std::size_t from,
                          std::size_t to) const;
 
+    std::string given_;         // the pattern as given
     std::string text_;          // the pattern, letters lowered, star runs collapsed
     bool matchAll_ = false;
     bool hasStar_ = false;

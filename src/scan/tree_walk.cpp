@@ -26,7 +26,7 @@ struct Pattern {
 // walked at that depth.
 struct Level {
     DirectoryListing entries; // all visible entries of the walked directory
-    DirectoryListing found;   // matches in a pattern's directory part
+    DirectoryListing found;   // what the search for the current pattern delivers
 };
 
 class Walker {
@@ -94,17 +94,16 @@ private:
                 platform::readDirectory(search_, level.found, &pattern.names);
             } else {
                 platform::readDirectory(path_, level.entries);
+                platform::selectMatches(path_, level.entries, pattern.names, level.found);
                 listed = true;
             }
 
             // File pass.
-            const DirectoryListing& files = elsewhere ? level.found : level.entries;
+            const DirectoryListing& files = level.found;
             for (std::size_t i = 0; i < files.size(); ++i) {
                 if (files.kind(i) != EntryKind::File)
                     continue;
                 const std::string_view name = files.name(i);
-                if (!elsewhere && !pattern.names.matches(name))
-                    continue;
                 runPump(pump_);
                 path_.resize(base);
                 path_.append(name);

@@ -151,7 +151,7 @@ void TPersistent::AssignTo(TPersistent& dest) const
 TLiveGUID::TLiveGUID()
 {
     std::array<std::uint8_t, 16> b {};
-    if (!randomBytes(b.data(), b.size()))
+    if (!newGuidBytes(b))
         throw Error(QualifyMessage("Error creating object"));
     value_.D1 = static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16 |
                 static_cast<std::uint32_t>(b[2]) << 8 | b[3];

@@ -1,16 +1,10 @@
 #include "sets/profile_file.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 #include "platform/error.h"
-#include "platform/random.h"
+#include "platform/file_io.h"
 
 namespace arvento {
 
@@ -246,150 +240,30 @@ const Line* ProfileFile::Impl::findKey(const Section& s, const std::string& clea
 
 void ProfileFile::Impl::load()
 {
-    // Non-blocking, so a FIFO at the set file's place cannot hang the program;
-    // it is then refused below as not a regular file.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        // A missing file (or one that cannot exist) reads as empty and may be
-        // created; any other failure means sets we cannot see, which a write
-        // must never replace.
-        unreadable = !(errno == ENOENT || errno == ENOTDIR);
-        return;
-    }
-    struct stat st {};
     std::string bytes;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        if (st.st_size > 0)
-            bytes.reserve(static_cast<std::size_t>(st.st_size));
-        char buf[65536];
-        for (;;) {
-            ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                ok = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            bytes.append(buf, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    if (!ok) {
+    switch (platform::readWholeFile(path, bytes)) {
+    case platform::ReadOutcome::Read:
+        onDisk = std::move(bytes);
+        parse(onDisk);
+        return;
+    case platform::ReadOutcome::Missing:
+        // A missing file (or one that cannot exist) reads as empty and may be created.
+        return;
+    case platform::ReadOutcome::Unreadable:
+        // Sets we cannot see, which a write must never replace.
         unreadable = true;
         return;
     }
-    onDisk = std::move(bytes);
-    parse(onDisk);
 }
-
-namespace {
-
-// The file a write replaces: a symbolic link is written through, so the link
-// stays and its target receives the sets, as it would on Windows.
-std::string writeTarget(const std::string& path)
-{
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            std::string out(real);
-            std::free(real);
-            return out;
-        }
-    }
-    return path;
-}
-
-bool writeAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Creates a new hidden file beside the target, exclusively as mkstemp does,
-// but with mode 0666 so that the umask (and any default ACL of the directory)
-// shapes a new set file as it would any other new file.
-int createTemp(const std::string& dir, const std::string& base, std::string& tempPath)
-{
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char rnd[8] {};
-        if (!randomBytes(rnd, sizeof rnd)) {
-            unsigned long long v = (static_cast<unsigned long long>(::getpid()) << 20) ^ ++counter ^
-                                   (static_cast<unsigned long long>(attempt) << 40);
-            for (unsigned char& b : rnd) {
-                b = static_cast<unsigned char>(v);
-                v >>= 8;
-            }
-        }
-        std::string suffix;
-        for (unsigned char b : rnd)
-            suffix += digits[b % 36];
-        tempPath = dir + "/." + base + "." + suffix + ".tmp";
-        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-} // namespace
 
 bool ProfileFile::Impl::writeBack()
 {
-    // Everything that can fail happens before the rename; the old file stays
-    // as it was until the new one is complete and on disk.
     if (unreadable)
         return false;
-    const std::string target = writeTarget(path);
-    struct stat st {};
-    bool existed = ::stat(target.c_str(), &st) == 0;
-    if (existed && (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
-        return false; // not a file, or read-only by its mode (holds for root too)
-
-    auto slash = target.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string tempPath;
-    int fd = createTemp(dir, base, tempPath);
-    if (fd < 0)
+    std::string bytes = serialize();
+    if (!platform::replaceFile(path, bytes))
         return false;
-
-    const std::string bytes = serialize();
-    bool ok = writeAll(fd, bytes);
-    if (ok && existed) {
-        // Keep the owner (when allowed) and the mode of the file replaced.
-        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
-            (void)::fchown(fd, st.st_uid, st.st_gid);
-        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tempPath.c_str());
-        return false;
-    }
-    // Make the rename itself durable. The new file is in place whatever this
-    // returns, so a failure here is not reported as a failed write.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        (void)::fsync(dfd);
-        ::close(dfd);
-    }
-    onDisk = bytes;
+    onDisk = std::move(bytes);
     return true;
 }
 

@@ -1,11 +1,18 @@
 // The copy step's file operations on real files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <cerrno>
 #include <climits>
-#include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include "platform/copy_files.h"
 #include "support/temp_dir.h"
@@ -19,14 +26,14 @@ TEST(SourceFile, OpensRegularFilesOnlyAndNeverWaits)
 {
     TempDir dir;
     test::writeFile(dir / "f", "12345");
-    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0); // no writer: a blocking open would hang
+    ASSERT_TRUE(test::makeSpecial(dir / "fifo")); // a FIFO without writer: a blocking open would hang
     test::makeDirs(dir / "d");
 
     SourceFile in;
     EXPECT_FALSE(in.open(dir / "fifo"));
     EXPECT_FALSE(in.open(dir / "d"));
     EXPECT_FALSE(in.open(dir / "missing"));
-    EXPECT_EQ(in.error(), ENOENT);
+    EXPECT_EQ(in.error(), test::kMissingFileError);
     ASSERT_TRUE(in.open(dir / "f"));
     EXPECT_EQ(in.size(), 5);
     char buffer[16];
@@ -39,18 +46,27 @@ TEST(BackupTarget, KindOfWhatStandsAtThePath)
     TempDir dir;
     test::writeFile(dir / "rw", "x");
     test::writeFile(dir / "ro", "x");
-    ASSERT_EQ(::chmod((dir / "ro").c_str(), 0444), 0);
-    test::writeFile(dir / "owner-write-only", "x");
-    ASSERT_EQ(::chmod((dir / "owner-write-only").c_str(), 0200), 0);
+    test::setReadOnly(dir / "ro", true);
     test::makeDirs(dir / "d");
-    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
+    ASSERT_TRUE(test::makeSpecial(dir / "fifo"));
 
     EXPECT_EQ(backupTarget(dir / "missing"), BackupTarget::Missing);
+    EXPECT_EQ(backupTarget(dir / "missing-dir/x"), BackupTarget::Missing);
     EXPECT_EQ(backupTarget(dir / "rw"), BackupTarget::Replaceable);
-    EXPECT_EQ(backupTarget(dir / "owner-write-only"), BackupTarget::Replaceable);
     EXPECT_EQ(backupTarget(dir / "ro"), BackupTarget::Blocked);
     EXPECT_EQ(backupTarget(dir / "d"), BackupTarget::Blocked);
     EXPECT_EQ(backupTarget(dir / "fifo"), BackupTarget::Blocked);
+#ifdef _WIN32
+    // Windows refuses to overwrite a hidden file; the rename would not.
+    test::writeFile(dir / "hidden", "x");
+    test::makeHidden(dir / "hidden");
+    EXPECT_EQ(backupTarget(dir / "hidden"), BackupTarget::Blocked);
+#else
+    // Any write bit makes a file writable by the mode rule.
+    test::writeFile(dir / "owner-write-only", "x");
+    ASSERT_EQ(::chmod((dir / "owner-write-only").c_str(), 0200), 0);
+    EXPECT_EQ(backupTarget(dir / "owner-write-only"), BackupTarget::Replaceable);
+#endif
 }
 
 TEST(NewCopy, TemporaryUntilCommittedAndRemovedOnEveryFailure)
@@ -61,7 +77,7 @@ TEST(NewCopy, TemporaryUntilCommittedAndRemovedOnEveryFailure)
         NewCopy copy;
         ASSERT_TRUE(copy.create(dir.path()));
         temp = copy.temporaryPath();
-        EXPECT_EQ(temp.rfind(dir.path() + "/.~arvento-", 0), 0u);
+        EXPECT_EQ(temp.rfind(dir.path() + test::kSep + ".~arvento-", 0), 0u);
         EXPECT_TRUE(isCopyLeftoverName(temp.substr(dir.path().size() + 1)));
         EXPECT_TRUE(copy.write("abc", 3));
         EXPECT_TRUE(test::exists(temp));
@@ -89,6 +105,14 @@ TEST(NewCopy, TemporaryUntilCommittedAndRemovedOnEveryFailure)
     EXPECT_FALSE(NewCopy().create(dir / "out/under-a-file"));
 }
 
+#ifdef _WIN32
+constexpr std::size_t kPathLimit = MAX_PATH; // of the ANSI functions
+constexpr int kPathTooLong = ERROR_FILENAME_EXCED_RANGE;
+#else
+constexpr std::size_t kPathLimit = PATH_MAX;
+constexpr int kPathTooLong = ENAMETOOLONG;
+#endif
+
 // A directory whose path is exactly `length` bytes long, made of names of
 // at most 200 bytes below base.
 std::string deepDirectory(const std::string& base, std::size_t length)
@@ -98,7 +122,7 @@ std::string deepDirectory(const std::string& base, std::size_t length)
         const std::size_t left = length - path.size() - 1; // after the separator
         // Never leave a single byte for a last name of its own.
         const std::size_t name = left <= 200 ? left : std::min<std::size_t>(200, left - 2);
-        path += '/' + std::string(name, 'd');
+        path += test::kSep + std::string(name, 'd');
     }
     test::makeDirs(path);
     return path;
@@ -108,12 +132,14 @@ TEST(NewCopy, ATargetThatFitsThePathLimitIsWrittenWhateverTheTemporaryNamesLengt
 {
     TempDir dir;
     // The target path takes every byte the platform allows; the temporary
-    // file's own name is longer than the target's.
-    const std::string deep = deepDirectory(dir.path(), PATH_MAX - 1 - 2);
-    const std::string target = deep + "/a";
-    ASSERT_EQ(target.size(), std::size_t(PATH_MAX - 1));
+    // file's own name is longer than the target's. (Windows keeps 12 bytes
+    // of a directory's path for the names in it.)
+    const std::string deep = deepDirectory(dir.path(), kPathLimit - 1 - 12);
+    const std::string target = deep + test::kSep + std::string(11, 'n');
+    ASSERT_EQ(target.size(), kPathLimit - 1);
     NewCopy copy;
     ASSERT_TRUE(copy.create(deep)) << osErrorText(copy.error());
+    ASSERT_GT(copy.temporaryPath().size(), target.size());
     ASSERT_TRUE(copy.write("abc", 3));
     ASSERT_TRUE(copy.commit(target)) << osErrorText(copy.error());
     EXPECT_EQ(test::readFile(target), "abc");
@@ -121,16 +147,9 @@ TEST(NewCopy, ATargetThatFitsThePathLimitIsWrittenWhateverTheTemporaryNamesLengt
     // One byte more is beyond the limit: refused, and nothing is left behind.
     NewCopy tooLong;
     ASSERT_TRUE(tooLong.create(deep));
-    EXPECT_FALSE(tooLong.commit(deep + "/ab"));
-    EXPECT_EQ(tooLong.error(), ENAMETOOLONG);
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(deep.c_str())) {
-        while (const dirent* e = ::readdir(d))
-            if (e->d_name[0] != '.' || isCopyLeftoverName(e->d_name))
-                names.emplace_back(e->d_name);
-        ::closedir(d);
-    }
-    EXPECT_EQ(names, std::vector<std::string> {"a"});
+    EXPECT_FALSE(tooLong.commit(deep + test::kSep + std::string(12, 'n')));
+    EXPECT_EQ(tooLong.error(), kPathTooLong);
+    EXPECT_EQ(test::namesIn(deep), std::vector<std::string> {std::string(11, 'n')});
 }
 
 TEST(CopyLeftovers, OnlyOurOwnNames)
@@ -149,8 +168,8 @@ TEST(SyncFileSystem, ReportsWhatStopsIt)
     TempDir dir;
     test::writeFile(dir / "file", "x");
     EXPECT_EQ(syncFileSystem(dir.path()), 0);
-    EXPECT_EQ(syncFileSystem(dir / "file/below"), ENOTDIR);
-    EXPECT_EQ(osErrorText(ENOTDIR), "Not a directory");
+    EXPECT_EQ(syncFileSystem(dir / "file/below"), test::kBelowAFileError);
+    EXPECT_EQ(osErrorText(test::kBelowAFileError), test::belowAFileText());
 }
 
 } // namespace

@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fcntl.h>
 #include <string>
+#include <vector>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <winioctl.h>
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "platform/files.h"
 #include "support/temp_dir.h"
@@ -15,59 +24,57 @@ namespace {
 using platform::FileAge;
 using platform::kNoFile;
 using test::TempDir;
+using test::ZoneGuard;
 
 std::int64_t floorEven(std::int64_t v)
 {
     return v - (v & 1);
 }
 
-// Runs the body with the local zone set to a fixed POSIX zone, then puts the
-// previous zone back.
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ")) {
-            hadOld_ = true;
-            old_ = old;
-        }
-        ::setenv("TZ", zone, 1);
-        platform::refreshUtcOffset();
-    }
-    ~ZoneGuard()
-    {
-        if (hadOld_)
-            ::setenv("TZ", old_.c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        platform::refreshUtcOffset();
-    }
-
-private:
-    bool hadOld_ = false;
-    std::string old_;
-};
+// Makes a sparse file of the size.
+bool setSize(const std::string& path, std::int64_t size)
+{
+#ifdef _WIN32
+    const HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD ignored = 0;
+    ::DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+    LARGE_INTEGER at;
+    at.QuadPart = size;
+    const bool ok = ::SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && ::SetEndOfFile(h);
+    ::CloseHandle(h);
+    return ok;
+#else
+    return ::truncate(path.c_str(), size) == 0;
+#endif
+}
 
 TEST(FileInfo, OnlyRegularFilesHaveAgeAndSize)
 {
     TempDir dir;
     test::writeFile(dir / "file.txt", "hello");
     test::writeFile(dir / "empty", "");
+    test::writeFile(dir / ".hidden", "hid");
+    test::makeHidden(dir / ".hidden");
     test::makeDirs(dir / "sub");
-    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-    ASSERT_EQ(::symlink("file.txt", (dir / "link").c_str()), 0);
-    ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
-    ASSERT_EQ(::symlink("sub", (dir / "dirlink").c_str()), 0);
+    ASSERT_TRUE(test::makeSpecial(dir / "fifo"));
 
     struct Case {
         const char* name;
         std::int64_t size; // -1: no file
     };
-    const Case cases[] = {
-        {"file.txt", 5}, {"empty", 0},     {"link", 5},           {"missing", -1},
-        {"sub", -1},     {"fifo", -1},     {"dangling", -1},      {"dirlink", -1},
+    std::vector<Case> cases = {
+        {"file.txt", 5}, {"empty", 0}, {".hidden", 3}, {"missing", -1}, {"sub", -1}, {"sub/", -1}, {"fifo", -1},
         {"file.txt/x", -1}, // below a regular file
+        {"file.*", -1},     // a search pattern names no file
     };
+#ifndef _WIN32
+    ASSERT_EQ(::symlink("file.txt", (dir / "link").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
+    ASSERT_EQ(::symlink("sub", (dir / "dirlink").c_str()), 0);
+    cases.insert(cases.end(), {{"link", 5}, {"dangling", -1}, {"dirlink", -1}});
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir / c.name;
@@ -136,7 +143,7 @@ TEST(FileInfo, SizeIsSixtyFourBit)
     const std::string path = dir / "big";
     test::writeFile(path, "");
     const std::int64_t size = (std::int64_t {5} << 30) + 3; // sparse, above 4 GiB
-    ASSERT_EQ(::truncate(path.c_str(), size), 0);
+    ASSERT_TRUE(setSize(path, size));
     EXPECT_EQ(platform::fileSize(path), size);
 }
 
@@ -145,21 +152,25 @@ TEST(FileExistence, FilesAndDirectories)
     TempDir dir;
     test::writeFile(dir / "file", "x");
     test::makeDirs(dir / "sub");
-    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-    ASSERT_EQ(::symlink("sub", (dir / "dirlink").c_str()), 0);
-    ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
+    ASSERT_TRUE(test::makeSpecial(dir / "fifo"));
 
     EXPECT_TRUE(platform::fileExists(dir / "file"));
     EXPECT_TRUE(platform::fileExists(dir / "fifo")); // exists and is no directory
     EXPECT_FALSE(platform::fileExists(dir / "sub"));
     EXPECT_FALSE(platform::fileExists(dir / "missing"));
-    EXPECT_FALSE(platform::fileExists(dir / "dangling"));
+    EXPECT_FALSE(platform::fileExists(dir / "fil?"));
     EXPECT_FALSE(platform::fileExists(""));
 
     EXPECT_TRUE(platform::directoryExists(dir.path()));
     EXPECT_TRUE(platform::directoryExists(dir / "sub"));
     EXPECT_TRUE(platform::directoryExists(dir / "sub/"));
+    EXPECT_FALSE(platform::directoryExists(dir / "su*"));
+#ifndef _WIN32
+    ASSERT_EQ(::symlink("sub", (dir / "dirlink").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
+    EXPECT_FALSE(platform::fileExists(dir / "dangling"));
     EXPECT_TRUE(platform::directoryExists(dir / "dirlink"));
+#endif
     EXPECT_FALSE(platform::directoryExists(dir / "file"));
     EXPECT_FALSE(platform::directoryExists(dir / "missing"));
     EXPECT_FALSE(platform::directoryExists(""));
@@ -172,6 +183,8 @@ TEST(FileAge, IsLocalTimeFlooredToEvenSeconds)
     test::writeFile(path, "x");
     // A zone east of UTC with no daylight-saving time: UTC+5.
     ZoneGuard zone("XXX-5");
+    if (!zone.active())
+        GTEST_SKIP() << "the process runs in another zone";
     ASSERT_EQ(platform::currentUtcOffset(), 5 * 3600);
     for (std::int64_t utc : {std::int64_t {1700000000}, std::int64_t {1700000001}, std::int64_t {-1},
                              std::int64_t {-315619199}}) {
@@ -214,9 +227,14 @@ TEST(FileAge, AllDatesHaveOrderedAgesThatRoundTrip)
         4354819200, // 2108, past the packed form's end
         7271164800, // 2200
     };
+    int zones = 0;
     for (const char* zone : {"UTC0", "XXX-5", "YYY+3:30"}) {
         SCOPED_TRACE(zone);
         ZoneGuard guard(zone);
+        if (!guard.active())
+            continue;
+        ++zones;
+        ASSERT_EQ(platform::currentUtcOffset(), test::posixZoneOffset(zone));
         FileAge previous = kNoFile;
         for (std::int64_t utc : utcTimes) {
             SCOPED_TRACE(utc);
@@ -232,6 +250,23 @@ TEST(FileAge, AllDatesHaveOrderedAgesThatRoundTrip)
             EXPECT_EQ(platform::fileAge(path), age);
         }
     }
+    if (zones == 0)
+        GTEST_SKIP() << "the process runs in none of these zones";
+}
+
+// The last-access time, as precisely as the system keeps it.
+std::int64_t lastAccess(const std::string& path)
+{
+#ifdef _WIN32
+    WIN32_FILE_ATTRIBUTE_DATA data {};
+    EXPECT_TRUE(::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data));
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.ftLastAccessTime.dwHighDateTime) << 32)
+                                     | data.ftLastAccessTime.dwLowDateTime);
+#else
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return static_cast<std::int64_t>(st.st_atim.tv_sec) * 1000000000 + st.st_atim.tv_nsec;
+#endif
 }
 
 TEST(SetFileAge, ChangesOnlyTheLastWriteTimeAndFailsWithoutAFile)
@@ -239,15 +274,12 @@ TEST(SetFileAge, ChangesOnlyTheLastWriteTimeAndFailsWithoutAFile)
     TempDir dir;
     const std::string path = dir / "f";
     test::writeFile(path, "x");
-    struct stat before {};
-    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    test::setMtime(path, 1400000000);
+    const std::int64_t accessed = lastAccess(path);
     const FileAge age = platform::ageFromUtc(1500000000, platform::currentUtcOffset());
     ASSERT_TRUE(platform::setFileAge(path, age));
-    struct stat after {};
-    ASSERT_EQ(::stat(path.c_str(), &after), 0);
-    EXPECT_EQ(after.st_mtim.tv_sec, 1500000000);
-    EXPECT_EQ(after.st_atim.tv_sec, before.st_atim.tv_sec);
-    EXPECT_EQ(after.st_atim.tv_nsec, before.st_atim.tv_nsec);
+    EXPECT_EQ(test::mtimeOf(path), 1500000000);
+    EXPECT_EQ(lastAccess(path), accessed);
 
     EXPECT_FALSE(platform::setFileAge(dir / "missing", age));
     EXPECT_FALSE(platform::setFileAge(path, kNoFile));
@@ -281,8 +313,14 @@ TEST(FreeSpace, OfAnExistingDirectoryAndOfNone)
 {
     TempDir dir;
     EXPECT_GT(platform::freeSpace(dir.path()), 0u);
-    EXPECT_EQ(platform::freeSpace(dir / "missing"), 0u);
     EXPECT_EQ(platform::freeSpace(""), 0u);
+#ifdef _WIN32
+    // The volume is named by the drive part: what lies below it plays no part.
+    EXPECT_EQ(platform::freeSpace(dir / "missing") > 0, true);
+    EXPECT_EQ(platform::freeSpace(test::unusedDrive() + "\\Backup"), 0u);
+#else
+    EXPECT_EQ(platform::freeSpace(dir / "missing"), 0u);
+#endif
 }
 
 TEST(ReadOnly, DecidedByTheModeAlone)
@@ -295,25 +333,31 @@ TEST(ReadOnly, DecidedByTheModeAlone)
 
     TempDir dir;
     test::writeFile(dir / "f", "x");
-    ASSERT_EQ(::chmod((dir / "f").c_str(), 0444), 0);
+    test::setReadOnly(dir / "f", true);
     EXPECT_TRUE(platform::isReadOnlyFile(dir / "f")); // also for root
-    ASSERT_EQ(::chmod((dir / "f").c_str(), 0644), 0);
+    test::setReadOnly(dir / "f", false);
     EXPECT_FALSE(platform::isReadOnlyFile(dir / "f"));
     EXPECT_FALSE(platform::isReadOnlyFile(dir / "missing"));
+    test::makeDirs(dir / "d");
+    EXPECT_FALSE(platform::isReadOnlyFile(dir / "d"));
 }
 
 TEST(DirectoryId, SameDirectoryWhateverTheText)
 {
     TempDir dir;
     test::makeDirs(dir / "a/b");
-    ASSERT_EQ(::symlink("a", (dir / "link").c_str()), 0);
     test::writeFile(dir / "f", "x");
 
     const auto a = platform::directoryId(dir / "a");
     ASSERT_TRUE(a);
     EXPECT_EQ(platform::directoryId(dir / "a/"), a);
     EXPECT_EQ(platform::directoryId(dir / "a/b/.."), a);
+#ifdef _WIN32
+    EXPECT_EQ(platform::directoryId(dir.path() + "/a"), a); // either separator
+#else
+    ASSERT_EQ(::symlink("a", (dir / "link").c_str()), 0);
     EXPECT_EQ(platform::directoryId(dir / "link"), a);
+#endif
     EXPECT_NE(platform::directoryId(dir / "a/b"), a);
     EXPECT_FALSE(platform::directoryId(dir / "f"));
     EXPECT_FALSE(platform::directoryId(dir / "missing"));

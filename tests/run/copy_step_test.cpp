@@ -2,17 +2,25 @@
 // accounting and what it shows.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <deque>
-#include <dirent.h>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "platform/error.h"
 #include "platform/files.h"
 #include "run/copy_step.h"
 #include "run/run_values.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace arvento {
@@ -52,27 +60,17 @@ struct RecordingView : CopyView {
 constexpr std::int64_t kOld = 1600000000;   // an even second
 constexpr std::int64_t kNew = 1700000000;
 
-std::vector<std::string> namesIn(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..")
-                names.push_back(n);
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test::kSep;
+using test::namesIn;
 
+#ifndef _WIN32
 mode_t newFileMode()
 {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
 }
+#endif
 
 class CopyStepTest : public ::testing::Test {
 protected:
@@ -101,11 +99,11 @@ protected:
         test::setMtime(path, mtime);
     }
     // As the run loop forms it: backup directory, separator, name.
-    std::string backupOf(const std::string& name) const { return bak + "//" + name; }
+    std::string backupOf(const std::string& name) const { return bak + kSep + kSep + name; }
     void run(const std::string& name, const Pump& pump = {})
     {
         CopyStep step(view, pump);
-        step.CopyOneFile(src + "/" + name, backupOf(name));
+        step.CopyOneFile(src + kSep + name, backupOf(name));
     }
 };
 
@@ -114,23 +112,25 @@ TEST_F(CopyStepTest, MissingBackupIsCopiedWithTheSourcesAge)
     std::string content(10000, 'x');
     for (std::size_t i = 0; i < content.size(); ++i)
         content[i] = static_cast<char>(i * 7);
-    file(src + "/a.txt", content, kOld + 1); // odd second: the age floors it
+    file(src + kSep + "a.txt", content, kOld + 1); // odd second: the age floors it
     listed(20000);
 
     run("a.txt");
 
-    EXPECT_EQ(test::readFile(bak + "/a.txt"), content);
-    EXPECT_EQ(platform::fileAge(bak + "/a.txt"), platform::fileAge(src + "/a.txt"));
+    EXPECT_EQ(test::readFile(bak + kSep + "a.txt"), content);
+    EXPECT_EQ(platform::fileAge(bak + kSep + "a.txt"), platform::fileAge(src + kSep + "a.txt"));
+#ifndef _WIN32
     struct stat st {};
-    ASSERT_EQ(::stat((bak + "/a.txt").c_str(), &st), 0);
+    ASSERT_EQ(::stat((bak + kSep + "a.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, newFileMode());
+#endif
     EXPECT_EQ(namesIn(bak), std::vector<std::string> {"a.txt"});
 
     EXPECT_EQ(BytesDone, 10000);
     EXPECT_EQ(BytesToCopy, 10000);
     EXPECT_EQ(view.percent, std::vector<int> {50});
     EXPECT_EQ(view.remaining, std::vector<double> {10000.0 / 1024 / 1024});
-    EXPECT_EQ(view.currentFile, (std::vector<std::string> {src + "/a.txt", ""}));
+    EXPECT_EQ(view.currentFile, (std::vector<std::string> {src + kSep + "a.txt", ""}));
     EXPECT_EQ(view.barMaximum, std::vector<int> {10000});
     // Advanced per 4097-byte chunk, then back to 0.
     EXPECT_EQ(view.barPosition, (std::vector<int> {4097, 8194, 10000, 0}));
@@ -140,7 +140,7 @@ TEST_F(CopyStepTest, MissingBackupIsCopiedWithTheSourcesAge)
 
 TEST_F(CopyStepTest, OnePumpCallPerChunk)
 {
-    file(src + "/a.txt", std::string(3 * kCopyChunk + 1, 'p'), kNew);
+    file(src + kSep + "a.txt", std::string(3 * kCopyChunk + 1, 'p'), kNew);
     listed(3 * kCopyChunk + 1);
     int pumps = 0;
     run("a.txt", [&] { ++pumps; });
@@ -150,13 +150,13 @@ TEST_F(CopyStepTest, OnePumpCallPerChunk)
 TEST_F(CopyStepTest, EqualAgesAreOnlyAccountedWithTheFullBarRule)
 {
     // Same age and size, different bytes: not copied.
-    file(src + "/a.txt", "new!", kNew);
-    file(bak + "/a.txt", "old.", kNew + 1); // same two-second step
+    file(src + kSep + "a.txt", "new!", kNew);
+    file(bak + kSep + "a.txt", "old.", kNew + 1); // same two-second step
     listed(2); // the source grew after listing: BytesToCopy goes below zero
 
     run("a.txt");
 
-    EXPECT_EQ(test::readFile(bak + "/a.txt"), "old.");
+    EXPECT_EQ(test::readFile(bak + kSep + "a.txt"), "old.");
     EXPECT_EQ(BytesDone, 4);
     EXPECT_EQ(BytesToCopy, -2);
     EXPECT_EQ(view.percent, (std::vector<int> {100, 100}));
@@ -168,14 +168,14 @@ TEST_F(CopyStepTest, EqualAgesAreOnlyAccountedWithTheFullBarRule)
 
 TEST_F(CopyStepTest, EqualAgesButDifferentSizesAreCopiedWithoutAsking)
 {
-    file(src + "/a.txt", "complete content", kNew);
-    file(bak + "/a.txt", "compl", kNew);
+    file(src + kSep + "a.txt", "complete content", kNew);
+    file(bak + kSep + "a.txt", "compl", kNew);
     listed(16);
 
     run("a.txt");
 
-    EXPECT_EQ(test::readFile(bak + "/a.txt"), "complete content");
-    EXPECT_EQ(platform::fileAge(bak + "/a.txt"), platform::fileAge(src + "/a.txt"));
+    EXPECT_EQ(test::readFile(bak + kSep + "a.txt"), "complete content");
+    EXPECT_EQ(platform::fileAge(bak + kSep + "a.txt"), platform::fileAge(src + kSep + "a.txt"));
     EXPECT_TRUE(view.prompts.empty());
     EXPECT_EQ(BytesDone, 16);
 }
@@ -196,19 +196,19 @@ TEST_F(CopyStepTest, TheFourAnswersAndTheCloseBox)
         SCOPED_TRACE(static_cast<int>(c.answer));
         YesToAll = NoToAll = false;
         view = RecordingView {};
-        file(src + "/a.txt", "source", kOld);
-        file(bak + "/a.txt", "newer backup", kNew);
+        file(src + kSep + "a.txt", "source", kOld);
+        file(bak + kSep + "a.txt", "newer backup", kNew);
         listed(6);
         view.answers = {c.answer};
 
         run("a.txt");
 
         ASSERT_EQ(view.prompts.size(), 1u);
-        EXPECT_EQ(view.prompts[0], "File " + bak + "/a.txt\r\nin destination is newer than file being copied "
+        EXPECT_EQ(view.prompts[0], "File " + bak + kSep + "a.txt\r\nin destination is newer than file being copied "
                                              "from source ! Overwrite file ? ");
-        EXPECT_EQ(test::readFile(bak + "/a.txt"), c.copied ? "source" : "newer backup");
+        EXPECT_EQ(test::readFile(bak + kSep + "a.txt"), c.copied ? "source" : "newer backup");
         if (c.copied) { // the copy carries the source's older age
-            EXPECT_EQ(platform::fileAge(bak + "/a.txt"), platform::fileAge(src + "/a.txt"));
+            EXPECT_EQ(platform::fileAge(bak + kSep + "a.txt"), platform::fileAge(src + kSep + "a.txt"));
         }
         EXPECT_EQ(YesToAll, c.yesToAll);
         EXPECT_EQ(NoToAll, c.noToAll);
@@ -225,12 +225,12 @@ TEST_F(CopyStepTest, RememberedAnswersAskNoMore)
         YesToAll = yes;
         NoToAll = !yes;
         view = RecordingView {};
-        file(src + "/a.txt", "source", kOld);
-        file(bak + "/a.txt", "newer backup", kNew);
+        file(src + kSep + "a.txt", "source", kOld);
+        file(bak + kSep + "a.txt", "newer backup", kNew);
         listed(6);
         run("a.txt");
         EXPECT_TRUE(view.prompts.empty());
-        EXPECT_EQ(test::readFile(bak + "/a.txt"), yes ? "source" : "newer backup");
+        EXPECT_EQ(test::readFile(bak + kSep + "a.txt"), yes ? "source" : "newer backup");
     }
 }
 
@@ -253,13 +253,13 @@ TEST_F(CopyStepTest, BlockedBackupPathsAreSkippedSilently)
 {
     // A read-only older copy (by its mode, so it holds for root), a directory
     // and a FIFO standing where the copy would go.
-    file(src + "/ro.txt", "new content", kNew);
-    file(bak + "/ro.txt", "old", kOld);
-    ASSERT_EQ(::chmod((bak + "/ro.txt").c_str(), 0444), 0);
-    file(src + "/dir.txt", "content", kNew);
-    test::makeDirs(bak + "/dir.txt");
-    file(src + "/fifo.txt", "content", kNew);
-    ASSERT_EQ(::mkfifo((bak + "/fifo.txt").c_str(), 0666), 0);
+    file(src + kSep + "ro.txt", "new content", kNew);
+    file(bak + kSep + "ro.txt", "old", kOld);
+    test::setReadOnly(bak + kSep + "ro.txt", true);
+    file(src + kSep + "dir.txt", "content", kNew);
+    test::makeDirs(bak + kSep + "dir.txt");
+    file(src + kSep + "fifo.txt", "content", kNew);
+    ASSERT_TRUE(test::makeSpecial(bak + kSep + "fifo.txt"));
     listed(100);
 
     for (const char* name : {"ro.txt", "dir.txt", "fifo.txt"}) {
@@ -270,10 +270,10 @@ TEST_F(CopyStepTest, BlockedBackupPathsAreSkippedSilently)
         EXPECT_TRUE(view.sourceGone.empty());
         EXPECT_TRUE(view.percent.empty());
         // "Current file :" keeps the source until the next file.
-        EXPECT_EQ(view.currentFile, std::vector<std::string> {src + "/" + name});
+        EXPECT_EQ(view.currentFile, std::vector<std::string> {src + kSep + name});
     }
-    EXPECT_EQ(test::readFile(bak + "/ro.txt"), "old");
-    EXPECT_EQ(test::mtimeOf(bak + "/ro.txt"), kOld);
+    EXPECT_EQ(test::readFile(bak + kSep + "ro.txt"), "old");
+    EXPECT_EQ(test::mtimeOf(bak + kSep + "ro.txt"), kOld);
     EXPECT_EQ(BytesDone, 0);
     EXPECT_EQ(BytesToCopy, 100);
     EXPECT_EQ(namesIn(bak), (std::vector<std::string> {"dir.txt", "fifo.txt", "ro.txt"}));
@@ -281,14 +281,14 @@ TEST_F(CopyStepTest, BlockedBackupPathsAreSkippedSilently)
 
 TEST_F(CopyStepTest, EmptyFileGivesAnEmptyCopyWithTheSourcesAge)
 {
-    file(src + "/empty", "", kNew);
+    file(src + kSep + "empty", "", kNew);
     listed(0);
 
     run("empty");
 
-    EXPECT_TRUE(test::exists(bak + "/empty"));
-    EXPECT_EQ(test::readFile(bak + "/empty"), "");
-    EXPECT_EQ(test::mtimeOf(bak + "/empty"), kNew);
+    EXPECT_TRUE(test::exists(bak + kSep + "empty"));
+    EXPECT_EQ(test::readFile(bak + kSep + "empty"), "");
+    EXPECT_EQ(test::mtimeOf(bak + kSep + "empty"), kNew);
     EXPECT_EQ(BytesDone, 0);
     // Nothing of nothing: no percentage, and nothing divided by zero.
     EXPECT_TRUE(view.percent.empty());
@@ -299,28 +299,28 @@ TEST_F(CopyStepTest, EmptyFileGivesAnEmptyCopyWithTheSourcesAge)
 TEST_F(CopyStepTest, SourceGoneIsReportedAndNotAccounted)
 {
     listed(10);
-    ASSERT_EQ(::mkfifo((src + "/fifo").c_str(), 0666), 0); // never a file to copy
+    ASSERT_TRUE(test::makeSpecial(src + kSep + "fifo")); // never a file to copy
     for (const char* name : {"gone.txt", "fifo"}) {
         view = RecordingView {};
         run(name);
         EXPECT_EQ(view.sourceGone,
-                  std::vector<std::string> {"File " + src + "/" + name
+                  std::vector<std::string> {"File " + src + kSep + name
                                             + "\r\n does not exist anymore on source ! Skipping ..."});
         EXPECT_TRUE(view.currentFile.empty());
     }
     EXPECT_EQ(BytesDone, 0);
     EXPECT_EQ(BytesToCopy, 10);
-    EXPECT_FALSE(test::exists(bak + "/gone.txt"));
+    EXPECT_FALSE(test::exists(bak + kSep + "gone.txt"));
 }
 
 TEST_F(CopyStepTest, GrownSourceCopiedWholeAndRemainingShowsZero)
 {
-    file(src + "/a.txt", std::string(5000, 'g'), kNew);
+    file(src + kSep + "a.txt", std::string(5000, 'g'), kNew);
     listed(1000); // listed when it was smaller
 
     run("a.txt");
 
-    EXPECT_EQ(test::readFile(bak + "/a.txt").size(), 5000u);
+    EXPECT_EQ(test::readFile(bak + kSep + "a.txt").size(), 5000u);
     EXPECT_EQ(BytesToCopy, -4000);
     EXPECT_EQ(view.remaining, std::vector<double> {0});
     // A copy's accounting never forces the bar; the percentage is capped.
@@ -329,55 +329,36 @@ TEST_F(CopyStepTest, GrownSourceCopiedWholeAndRemainingShowsZero)
 
 TEST_F(CopyStepTest, SourceChangedDuringTheCopyLeavesTheCopyOlder)
 {
-    file(src + "/a.txt", std::string(3 * kCopyChunk, 'c'), kOld);
+    file(src + kSep + "a.txt", std::string(3 * kCopyChunk, 'c'), kOld);
     listed(3 * kCopyChunk);
     int pumps = 0;
     run("a.txt", [&] {
         if (++pumps == 2)
-            test::setMtime(src + "/a.txt", kNew);
+            test::setMtime(src + kSep + "a.txt", kNew);
     });
-    EXPECT_EQ(test::mtimeOf(bak + "/a.txt"), kOld);
-    EXPECT_LT(platform::fileAge(bak + "/a.txt"), platform::fileAge(src + "/a.txt"));
+    EXPECT_EQ(test::mtimeOf(bak + kSep + "a.txt"), kOld);
+    EXPECT_LT(platform::fileAge(bak + kSep + "a.txt"), platform::fileAge(src + kSep + "a.txt"));
 }
 
 TEST_F(CopyStepTest, NonUtf8NameIsCopiedByteExact)
 {
     const std::string name = "caf\xe9-\xff\xfe.txt";
-    file(src + "/" + name, "bytes", kNew);
+    file(src + kSep + name, "bytes", kNew);
     listed(5);
     run(name);
-    EXPECT_EQ(test::readFile(bak + "/" + name), "bytes");
+    EXPECT_EQ(test::readFile(bak + kSep + name), "bytes");
     EXPECT_EQ(namesIn(bak), std::vector<std::string> {name});
 }
 
-// A file-size limit makes the write fail part-way, for root too.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit saved_ {};
-    void (*oldHandler_)(int) = nullptr;
-};
+#ifndef _WIN32
+using test::FileSizeLimit;
 
 TEST_F(CopyStepTest, WriteFailureKeepsTheOldCopyAndLeavesNoTemporaryFile)
 {
     const std::string oldCopy = "the previous good backup copy";
-    file(src + "/big.bin", std::string(100000, 'b'), kNew);
-    file(bak + "/big.bin", oldCopy, kOld);
-    file(src + "/new.bin", std::string(100000, 'n'), kNew);
+    file(src + kSep + "big.bin", std::string(100000, 'b'), kNew);
+    file(bak + kSep + "big.bin", oldCopy, kOld);
+    file(src + kSep + "new.bin", std::string(100000, 'n'), kNew);
     listed(200000);
 
     for (const char* name : {"big.bin", "new.bin"}) {
@@ -388,12 +369,12 @@ TEST_F(CopyStepTest, WriteFailureKeepsTheOldCopyAndLeavesNoTemporaryFile)
             run(name);
             ADD_FAILURE() << "no failure";
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), "Unable to write to " + bak + "/" + name + ": File too large");
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + bak + kSep + name + ": File too large");
         }
         EXPECT_TRUE(view.percent.empty());
     }
-    EXPECT_EQ(test::readFile(bak + "/big.bin"), oldCopy);
-    EXPECT_EQ(test::mtimeOf(bak + "/big.bin"), kOld);
+    EXPECT_EQ(test::readFile(bak + kSep + "big.bin"), oldCopy);
+    EXPECT_EQ(test::mtimeOf(bak + kSep + "big.bin"), kOld);
     EXPECT_EQ(namesIn(bak), std::vector<std::string> {"big.bin"});
     EXPECT_EQ(BytesDone, 0);
     EXPECT_EQ(BytesToCopy, 200000);
@@ -425,9 +406,9 @@ TEST_F(CopyStepTest, SourceOrCopyThatCannotBeOpenedIsSkippedSilently)
     // skipped without a message and not accounted, and the old copy stays.
     for (int spare : {0, 1}) {
         SCOPED_TRACE(spare);
-        file(src + "/a.txt", "new content", kNew);
-        file(bak + "/a.txt", "old", kOld);
-        file(src + "/b.txt", "new file", kNew);
+        file(src + kSep + "a.txt", "new content", kNew);
+        file(bak + kSep + "a.txt", "old", kOld);
+        file(src + kSep + "b.txt", "new file", kNew);
         listed(19);
         for (const char* name : {"a.txt", "b.txt"}) {
             view = RecordingView {};
@@ -438,29 +419,59 @@ TEST_F(CopyStepTest, SourceOrCopyThatCannotBeOpenedIsSkippedSilently)
             EXPECT_TRUE(view.prompts.empty());
             EXPECT_TRUE(view.sourceGone.empty());
             EXPECT_TRUE(view.percent.empty());
-            EXPECT_EQ(view.currentFile, std::vector<std::string> {src + "/" + name});
+            EXPECT_EQ(view.currentFile, std::vector<std::string> {src + kSep + name});
         }
-        EXPECT_EQ(test::readFile(bak + "/a.txt"), "old");
-        EXPECT_EQ(test::mtimeOf(bak + "/a.txt"), kOld);
+        EXPECT_EQ(test::readFile(bak + kSep + "a.txt"), "old");
+        EXPECT_EQ(test::mtimeOf(bak + kSep + "a.txt"), kOld);
         EXPECT_EQ(namesIn(bak), std::vector<std::string> {"a.txt"});
         EXPECT_EQ(BytesDone, 0);
     }
     // With descriptors to spare both are copied.
     run("a.txt");
     run("b.txt");
-    EXPECT_EQ(test::readFile(bak + "/a.txt"), "new content");
-    EXPECT_EQ(test::readFile(bak + "/b.txt"), "new file");
+    EXPECT_EQ(test::readFile(bak + kSep + "a.txt"), "new content");
+    EXPECT_EQ(test::readFile(bak + kSep + "b.txt"), "new file");
 }
+#else
+// Another program holds a file without sharing it: the source cannot be
+// opened for reading, or the backup copy not for writing, as the copy step's
+// own opens would find them. Either way the file is skipped without a message
+// and not accounted, and the old copy stays.
+TEST_F(CopyStepTest, SourceOrCopyHeldByAnotherProgramIsSkippedSilently)
+{
+    file(src + kSep + "a.txt", "new content", kNew);
+    file(bak + kSep + "a.txt", "old", kOld);
+    listed(11);
+    for (const std::string& held : {src + kSep + "a.txt", bak + kSep + "a.txt"}) {
+        SCOPED_TRACE(held);
+        view = RecordingView {};
+        const HANDLE h = ::CreateFileA(held.c_str(), GENERIC_READ, held.rfind(src, 0) == 0 ? 0 : FILE_SHARE_READ,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        run("a.txt");
+        ::CloseHandle(h);
+        EXPECT_TRUE(view.prompts.empty());
+        EXPECT_TRUE(view.sourceGone.empty());
+        EXPECT_TRUE(view.percent.empty());
+        EXPECT_EQ(view.currentFile, std::vector<std::string> {src + kSep + "a.txt"});
+        EXPECT_EQ(test::readFile(bak + kSep + "a.txt"), "old");
+        EXPECT_EQ(namesIn(bak), std::vector<std::string> {"a.txt"});
+        EXPECT_EQ(BytesDone, 0);
+    }
+    run("a.txt");
+    EXPECT_EQ(test::readFile(bak + kSep + "a.txt"), "new content");
+}
+#endif
 
 TEST_F(CopyStepTest, LeftoversOfAKilledRunAreRemovedByTheNextCopy)
 {
     // Our own temporary names go; anything else stays.
-    file(bak + "/.~arvento-Ab3xY9", "half a copy", kOld);
-    file(bak + "/.~arvento-Ab3xY", "user file", kOld);
-    file(bak + "/.~arvento-Ab3xY9z", "user file", kOld);
-    file(bak + "/keep.txt", "user file", kOld);
-    test::makeDirs(bak + "/.~arvento-dirdir");
-    file(src + "/a.txt", "a", kNew);
+    file(bak + kSep + ".~arvento-Ab3xY9", "half a copy", kOld);
+    file(bak + kSep + ".~arvento-Ab3xY", "user file", kOld);
+    file(bak + kSep + ".~arvento-Ab3xY9z", "user file", kOld);
+    file(bak + kSep + "keep.txt", "user file", kOld);
+    test::makeDirs(bak + kSep + ".~arvento-dirdir");
+    file(src + kSep + "a.txt", "a", kNew);
     listed(1);
 
     run("a.txt");

@@ -19,8 +19,14 @@ TEST(EnoughFreeSpace, ComparesWithWhatIsLeft)
     EXPECT_TRUE(EnoughFreeSpace(dir.path(), -5e18)); // files grew after listing
     EXPECT_FALSE(EnoughFreeSpace(dir.path(), 1e30));
     // A query that fails counts as no space at all.
-    EXPECT_FALSE(EnoughFreeSpace(dir / "file/below", 1));
-    EXPECT_TRUE(EnoughFreeSpace(dir / "file/below", 0));
+#ifdef _WIN32
+    // The space is that of the path's drive, so only a missing drive fails.
+    const std::string nowhere = test::unusedDrive() + "\\Backup";
+#else
+    const std::string nowhere = dir / "file/below";
+#endif
+    EXPECT_FALSE(EnoughFreeSpace(nowhere, 1));
+    EXPECT_TRUE(EnoughFreeSpace(nowhere, 0));
 }
 
 TEST(FlushDestination, FlushesWhileThePumpRunsAndReportsFailure)
@@ -33,7 +39,7 @@ TEST(FlushDestination, FlushesWhileThePumpRunsAndReportsFailure)
         FlushDestination(dir / "file/below", {});
         ADD_FAILURE() << "no failure";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + dir / "file/below" + ": Not a directory");
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + dir / "file/below" + ": " + test::belowAFileText());
     }
 }
 

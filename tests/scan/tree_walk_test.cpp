@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 #include "platform/files.h"
 #include "scan/backup_paths.h"
@@ -14,6 +17,7 @@
 namespace arvento {
 namespace {
 
+using test::native;
 using test::TempDir;
 using Paths = std::vector<std::string>;
 
@@ -43,7 +47,7 @@ protected:
 
     std::string relative(const std::string& path) const
     {
-        const std::string prefix = dir.path() + "/";
+        const std::string prefix = dir.path() + test::kSep;
         return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
     }
 
@@ -60,19 +64,19 @@ TEST_F(TreeWalkTest, PatternByPatternEachWithItsSubdirectories)
 {
     files({"a.doc", "b.pdf", "c.txt", "d.doc", "S/x.doc", "S/y.pdf", "S/z.txt", "S/T/deep.pdf"});
     EXPECT_EQ(walk("*.doc;*.pdf;*.txt", "yes"),
-              (Paths {"a.doc", "d.doc", "S/x.doc", "b.pdf", "S/y.pdf", "S/T/deep.pdf", "c.txt", "S/z.txt"}));
+              native(Paths {"a.doc", "d.doc", "S/x.doc", "b.pdf", "S/y.pdf", "S/T/deep.pdf", "c.txt", "S/z.txt"}));
     // Files of a directory before its subdirectories, whatever the names.
     files({"zz.doc", "S/aa.doc"});
-    EXPECT_EQ(walk("*.doc", "yes"), (Paths {"a.doc", "d.doc", "zz.doc", "S/aa.doc", "S/x.doc"}));
+    EXPECT_EQ(walk("*.doc", "yes"), native(Paths {"a.doc", "d.doc", "zz.doc", "S/aa.doc", "S/x.doc"}));
 }
 
 TEST_F(TreeWalkTest, OnlyExactlyYesDescends)
 {
     files({"a.txt", "S/b.txt"});
-    EXPECT_EQ(walk("*.txt", "yes"), (Paths {"a.txt", "S/b.txt"}));
+    EXPECT_EQ(walk("*.txt", "yes"), native(Paths {"a.txt", "S/b.txt"}));
     for (const char* sub : {"Yes", "YES", "no", "", " yes", "yes "}) {
         SCOPED_TRACE(sub);
-        EXPECT_EQ(walk("*.txt", sub), (Paths {"a.txt"}));
+        EXPECT_EQ(walk("*.txt", sub), native(Paths {"a.txt"}));
     }
 }
 
@@ -80,7 +84,7 @@ TEST_F(TreeWalkTest, OverlappingPatternsVisitTwice)
 {
     files({"a.txt", "b.doc", "S/c.txt"});
     EXPECT_EQ(walk("*.*;*.txt", "yes"),
-              (Paths {"a.txt", "b.doc", "S/c.txt", "a.txt", "S/c.txt"}));
+              native(Paths {"a.txt", "b.doc", "S/c.txt", "a.txt", "S/c.txt"}));
 }
 
 TEST_F(TreeWalkTest, EmptyFilterVisitsNothing)
@@ -100,14 +104,17 @@ TEST_F(TreeWalkTest, EmptyFilterVisitsNothing)
 TEST_F(TreeWalkTest, HiddenAndSpecialEntriesAreNeverVisited)
 {
     files({"a.txt", ".hidden.txt", ".git/config.txt", "S/.h.txt", "S/b.txt", ".S2/c.txt"});
-    ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
-    ASSERT_EQ(::mkfifo((dir / "S/pipe2.txt").c_str(), 0600), 0);
+    for (const char* hidden : {".hidden.txt", ".git", "S/.h.txt", ".S2"})
+        test::makeHidden(dir / hidden);
+    ASSERT_TRUE(test::makeSpecial(dir / "pipe.txt"));
+    ASSERT_TRUE(test::makeSpecial(dir / "S/pipe2.txt"));
     // A walk that opened a FIFO for reading would block here for ever.
-    EXPECT_EQ(walk("*.*", "yes"), (Paths {"a.txt", "S/b.txt"}));
-    EXPECT_EQ(walk("*", "yes"), (Paths {"a.txt", "S/b.txt"}));
+    EXPECT_EQ(walk("*.*", "yes"), native(Paths {"a.txt", "S/b.txt"}));
+    EXPECT_EQ(walk("*", "yes"), native(Paths {"a.txt", "S/b.txt"}));
     EXPECT_EQ(walk(".*", "yes"), Paths {});
 }
 
+#ifndef _WIN32
 TEST_F(TreeWalkTest, LinksToFilesCountLinksToDirectoriesAreNotFollowed)
 {
     files({"real.txt", "S/b.txt"});
@@ -116,29 +123,31 @@ TEST_F(TreeWalkTest, LinksToFilesCountLinksToDirectoriesAreNotFollowed)
     ASSERT_EQ(::symlink("..", (dir / "S/up").c_str()), 0);      // a cycle
     ASSERT_EQ(::symlink(".", (dir / "S/self").c_str()), 0);     // another
     ASSERT_EQ(::symlink("gone.txt", (dir / "dangling.txt").c_str()), 0);
-    EXPECT_EQ(walk("*.txt", "yes"), (Paths {"link.txt", "real.txt", "S/b.txt"}));
+    EXPECT_EQ(walk("*.txt", "yes"), native(Paths {"link.txt", "real.txt", "S/b.txt"}));
 }
 
 TEST_F(TreeWalkTest, ALinkedSourceDirectoryIsWalked)
 {
     files({"real/a.txt"});
     ASSERT_EQ(::symlink("real", (dir / "src").c_str()), 0);
-    EXPECT_EQ(walk("*.txt", "yes", dir / "src"), (Paths {"src/a.txt"}));
+    EXPECT_EQ(walk("*.txt", "yes", dir / "src"), native(Paths {"src/a.txt"}));
 }
+#endif
 
 TEST_F(TreeWalkTest, PathsCarryTheDirectoryTextUnchanged)
 {
     files({"S/a.txt", "S/T/b.txt"});
-    EXPECT_EQ(walk("*.txt", "yes", dir / "S/"), (Paths {"S/a.txt", "S/T/b.txt"}));
-    EXPECT_EQ(walk("*.txt", "yes", dir.path() + "//S"), (Paths {"/S/a.txt", "/S/T/b.txt"}));
-    EXPECT_EQ(walk("*.txt", "yes", dir / "S/T/../."), (Paths {"S/T/.././a.txt", "S/T/.././T/b.txt"}));
+    EXPECT_EQ(walk("*.txt", "yes", dir / "S/"), native(Paths {"S/a.txt", "S/T/b.txt"}));
+    EXPECT_EQ(walk("*.txt", "yes", dir.path() + test::kSep + test::kSep + "S"),
+              native(Paths {"/S/a.txt", "/S/T/b.txt"}));
+    EXPECT_EQ(walk("*.txt", "yes", dir / "S/T/../."), native(Paths {"S/T/.././a.txt", "S/T/.././T/b.txt"}));
 }
 
 TEST_F(TreeWalkTest, PatternWithDirectoryPartYieldsFilesAsIfInTheWalkedDirectory)
 {
     files({"docs/a.txt", "docs/b.doc", "S/docs/c.txt", "S/x.txt"});
-    EXPECT_EQ(walk("docs/*.txt", "yes"), (Paths {"a.txt", "S/c.txt"}));
-    EXPECT_EQ(walk("docs/*.txt", "no"), (Paths {"a.txt"}));
+    EXPECT_EQ(walk(native("docs/*.txt"), "yes"), native(Paths {"a.txt", "S/c.txt"}));
+    EXPECT_EQ(walk(native("docs/*.txt"), "no"), native(Paths {"a.txt"}));
 }
 
 TEST_F(TreeWalkTest, NonUtf8NamesAreWalkedByteExact)
@@ -147,8 +156,8 @@ TEST_F(TreeWalkTest, NonUtf8NamesAreWalkedByteExact)
     const std::string sub = "d\xe8r";
     test::writeFile(dir / name, "x");
     test::writeFile(dir / (sub + "/" + name), "y");
-    EXPECT_EQ(walk("*.txt", "yes"), (Paths {name, sub + "/" + name}));
-    EXPECT_EQ(walk("caf?\xff.TXT", "yes"), (Paths {name, sub + "/" + name}));
+    EXPECT_EQ(walk("*.txt", "yes"), native(Paths {name, sub + "/" + name}));
+    EXPECT_EQ(walk("caf?\xff.TXT", "yes"), native(Paths {name, sub + "/" + name}));
 }
 
 TEST_F(TreeWalkTest, StopRequestedAtTheStartVisitsNothing)
@@ -170,7 +179,7 @@ TEST_F(TreeWalkTest, StopDuringTheWalkEndsEnteringButFinishesRunningPasses)
         },
         Pump());
     // The top directory finishes both patterns; no subdirectory is entered.
-    EXPECT_EQ(out, (Paths {"a.txt", "b.txt", "f.doc"}));
+    EXPECT_EQ(out, native(Paths {"a.txt", "b.txt", "f.doc"}));
 }
 
 TEST_F(TreeWalkTest, EndingAnInvocationLetsTheOnesAboveCarryOn)
@@ -181,12 +190,12 @@ TEST_F(TreeWalkTest, EndingAnInvocationLetsTheOnesAboveCarryOn)
         dir.path(), "*.txt;*.doc", "yes",
         [&](const std::string& path) {
             out.push_back(relative(path));
-            return relative(path) == "S/s1.txt" ? WalkAction::EndInvocation : WalkAction::Continue;
+            return relative(path) == native("S/s1.txt") ? WalkAction::EndInvocation : WalkAction::Continue;
         },
         Pump());
     // S's walk with "*.txt" ends at s1.txt (so neither s2.txt nor Deep); the top
     // directory carries on with T and with "*.doc", which walks S again.
-    EXPECT_EQ(out, (Paths {"a.txt", "z.txt", "S/s1.txt", "T/t.txt", "a.doc", "S/s.doc"}));
+    EXPECT_EQ(out, native(Paths {"a.txt", "z.txt", "S/s1.txt", "T/t.txt", "a.doc", "S/s.doc"}));
 
     out.clear();
     WalkTree(
@@ -197,7 +206,7 @@ TEST_F(TreeWalkTest, EndingAnInvocationLetsTheOnesAboveCarryOn)
         },
         Pump());
     // Ending the top invocation ends the walk, remaining patterns included.
-    EXPECT_EQ(out, (Paths {"a.txt"}));
+    EXPECT_EQ(out, native(Paths {"a.txt"}));
 }
 
 TEST_F(TreeWalkTest, DirectoriesThatVanishOrChangeDuringTheWalk)
@@ -218,14 +227,14 @@ TEST_F(TreeWalkTest, DirectoriesThatVanishOrChangeDuringTheWalk)
                 test::removeTree(dir / "b.txt");
                 test::makeDirs(dir / "b.txt/inner.txt");
             }
-            if (rel == "S/s1.txt")
+            if (rel == native("S/s1.txt"))
                 test::removeTree(dir / "S");
         },
         Pump());
     // Files already listed are still delivered (the run reports them gone when
     // it comes to them); nothing below a vanished directory, nothing inside a
     // file that turned into a directory; the walk goes on with what remains.
-    EXPECT_EQ(out, (Paths {"a.txt", "b.txt", "S/s1.txt", "S/s2.txt", "T/t.txt"}));
+    EXPECT_EQ(out, native(Paths {"a.txt", "b.txt", "S/s1.txt", "S/s2.txt", "T/t.txt"}));
 }
 
 TEST_F(TreeWalkTest, PumpRunsAroundEveryPatternAndBeforeEveryEntry)
@@ -241,7 +250,7 @@ TEST_F(TreeWalkTest, PumpRunsAroundEveryPatternAndBeforeEveryEntry)
         [&] { events += "p"; });
     // top: pattern, a.txt; subdirectory pass over a.txt, b.doc, S (S walked:
     // pattern, c.txt, subdirectory pass over c.txt, end); end of pattern.
-    EXPECT_EQ(events, "pp[a.txt]" "ppp" "pp[S/c.txt]pp" "p");
+    EXPECT_EQ(events, native("pp[a.txt]" "ppp" "pp[S/c.txt]pp" "p"));
 }
 
 TEST_F(TreeWalkTest, ABackupInsideTheSourceIsNotEntered)
@@ -249,16 +258,16 @@ TEST_F(TreeWalkTest, ABackupInsideTheSourceIsNotEntered)
     files({"src/a.txt", "src/keep/k.txt", "src/backup/docs/old.txt", "src/backup/x.txt"});
     CurrentSource = dir / "src";
     CurrentDestination = dir / "src/backup";
-    EXPECT_EQ(walk("*.txt", "yes", CurrentSource), (Paths {"src/a.txt", "src/keep/k.txt"}));
+    EXPECT_EQ(walk("*.txt", "yes", CurrentSource), native(Paths {"src/a.txt", "src/keep/k.txt"}));
 
     // The destination names the directory through other text.
     CurrentDestination = dir / "src/keep/../backup/";
-    EXPECT_EQ(walk("*.txt", "yes", CurrentSource), (Paths {"src/a.txt", "src/keep/k.txt"}));
+    EXPECT_EQ(walk("*.txt", "yes", CurrentSource), native(Paths {"src/a.txt", "src/keep/k.txt"}));
 
     // Elsewhere nothing is skipped.
     CurrentDestination = dir.path();
     EXPECT_EQ(walk("*.txt", "yes", CurrentSource),
-              (Paths {"src/a.txt", "src/backup/x.txt", "src/backup/docs/old.txt", "src/keep/k.txt"}));
+              native(Paths {"src/a.txt", "src/backup/x.txt", "src/backup/docs/old.txt", "src/keep/k.txt"}));
 }
 
 TEST_F(TreeWalkTest, DestinationEqualToSourceSkipsOnlyTheBackupFolder)
@@ -266,7 +275,7 @@ TEST_F(TreeWalkTest, DestinationEqualToSourceSkipsOnlyTheBackupFolder)
     files({"docs/a.txt", "docs/S/b.txt", "docs/docs/a.txt", "docs/docs/S/b.txt"});
     CurrentSource = dir / "docs";
     CurrentDestination = dir / "docs";
-    EXPECT_EQ(walk("*.txt", "yes", CurrentSource), (Paths {"docs/a.txt", "docs/S/b.txt"}));
+    EXPECT_EQ(walk("*.txt", "yes", CurrentSource), native(Paths {"docs/a.txt", "docs/S/b.txt"}));
 }
 
 TEST_F(TreeWalkTest, ASourceInsideItsDestinationIsWalked)
@@ -275,7 +284,7 @@ TEST_F(TreeWalkTest, ASourceInsideItsDestinationIsWalked)
     files({"dst/src/a.txt", "dst/src/S/b.txt"});
     CurrentSource = dir / "dst/src";
     CurrentDestination = dir / "dst";
-    EXPECT_EQ(walk("*.txt", "yes", CurrentSource), (Paths {"dst/src/a.txt", "dst/src/S/b.txt"}));
+    EXPECT_EQ(walk("*.txt", "yes", CurrentSource), native(Paths {"dst/src/a.txt", "dst/src/S/b.txt"}));
 }
 
 TEST_F(TreeWalkTest, BackupDirectoriesAreThoseThatExist)

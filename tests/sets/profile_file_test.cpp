@@ -1,17 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
-#include <dirent.h>
-#include <optional>
 #include <functional>
+#include <optional>
 #include <random>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "platform/error.h"
 #include "sets/profile_file.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 using arvento::Error;
@@ -28,35 +36,14 @@ std::string join(const std::vector<std::string>& lines, const std::string& eol =
     return out;
 }
 
-ino_t inodeOf(const std::string& path)
-{
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0);
-    return st.st_ino;
-}
-
+#ifndef _WIN32
 mode_t modeOf(const std::string& path)
 {
     struct stat st {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0);
     return st.st_mode;
 }
-
-// Names in a directory, to see that no temporary file is left behind.
-std::vector<std::string> entries(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..")
-                names.push_back(n);
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+#endif
 
 void expectWriteFails(ProfileFile& ini)
 {
@@ -238,7 +225,7 @@ TEST_F(ProfileFileTest, WritesAndErasesLandWhereWindowsPutsThem)
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ::unlink(ini.c_str());
+        removeFile(ini);
         if (c.before)
             writeFile(ini, *c.before);
         {
@@ -266,13 +253,13 @@ TEST_F(ProfileFileTest, ChangesAreWrittenOnceOnFlushOrRelease)
         EXPECT_EQ(readFile(ini), "[a]\r\nx=2\r\n[b]\r\nk=v\r\n");
     }
     EXPECT_EQ(readFile(ini), "[a]\r\nx=2\r\n");
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string> {"arvento.ini"}));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string> {"arvento.ini"}));
 }
 
 TEST_F(ProfileFileTest, NothingIsWrittenWhenNothingChanged)
 {
     writeFile(ini, "[a]\nx=1\n");
-    const ino_t before = inodeOf(ini);
+    const std::uint64_t before = fileIdentity(ini);
     {
         ProfileFile f(ini);
         f.ReadSections();
@@ -281,12 +268,26 @@ TEST_F(ProfileFileTest, NothingIsWrittenWhenNothingChanged)
         f.EraseSection("missing");
         f.flush();
     }
-    EXPECT_EQ(inodeOf(ini), before);
+    EXPECT_EQ(fileIdentity(ini), before);
     EXPECT_EQ(readFile(ini), "[a]\nx=1\n");
     { ProfileFile f(dir / "never.ini"); }
     EXPECT_FALSE(exists(dir / "never.ini"));
 }
 
+#ifdef _WIN32
+TEST_F(ProfileFileTest, KeepsAttributesOfExistingFile)
+{
+    writeFile(ini, "[a]\r\n");
+    makeHidden(ini);
+    {
+        ProfileFile f(ini);
+        f.WriteString("a", "k", "v");
+    }
+    EXPECT_EQ(readFile(ini), "[a]\r\nk=v\r\n");
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string> {"arvento.ini"}));
+    EXPECT_EQ(::GetFileAttributesA(ini.c_str()) & FILE_ATTRIBUTE_HIDDEN, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+}
+#else
 TEST_F(ProfileFileTest, KeepsModeOfExistingFileAndUmaskForNewFile)
 {
     writeFile(ini, "[a]\r\n");
@@ -317,6 +318,7 @@ TEST_F(ProfileFileTest, WritesThroughSymbolicLink)
     EXPECT_TRUE(S_ISLNK(modeOf(ini)));
     EXPECT_EQ(readFile(dir / "real/sets.ini"), "[a]\r\nk=v\r\n");
 }
+#endif
 
 TEST_F(ProfileFileTest, ValuesAreByteStringsCutTo2047OnReading)
 {
@@ -360,78 +362,71 @@ TEST_F(ProfileFileTest, FailedWriteUnderRegularFileReportsAndDropsChanges)
         ProfileFile f(path);
         f.WriteString("a", "k", "v"); // released without flush: the failure is swallowed
     }
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string> {"plain"}));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string> {"plain"}));
 }
 
 TEST_F(ProfileFileTest, ReadOnlyFileByModeIsRefusedAndNotRetried)
 {
     const std::string before = "[a]\r\nx=1\r\n";
     writeFile(ini, before);
-    ASSERT_EQ(::chmod(ini.c_str(), 0444), 0);
+    setReadOnly(ini, true);
     {
         ProfileFile f(ini);
         f.WriteString("a", "x", "2");
         f.EraseSection("a");
         expectWriteFails(f);
         EXPECT_EQ(f.ReadString("a", "x", ""), "1");
-        ASSERT_EQ(::chmod(ini.c_str(), 0644), 0); // released now, it must not try again
+        setReadOnly(ini, false); // released now, it must not try again
     }
     EXPECT_EQ(readFile(ini), before);
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string> {"arvento.ini"}));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string> {"arvento.ini"}));
 }
 
+#ifndef _WIN32
 TEST_F(ProfileFileTest, FullDiskLeavesOldFileByteIdentical)
 {
     std::string before = "; hand-made\n[a]\nx=1\n[b]\ny=2";
     writeFile(ini, before);
-    const ino_t inode = inodeOf(ini);
-    struct Limit {
-        rlimit old {};
-        void (*oldHandler)(int) = SIG_DFL;
-        Limit()
-        {
-            ::getrlimit(RLIMIT_FSIZE, &old);
-            oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit small = old;
-            small.rlim_cur = 4096;
-            ::setrlimit(RLIMIT_FSIZE, &small);
-        }
-        ~Limit()
-        {
-            ::setrlimit(RLIMIT_FSIZE, &old);
-            std::signal(SIGXFSZ, oldHandler);
-        }
-    };
+    const std::uint64_t inode = fileIdentity(ini);
     {
         ProfileFile f(ini);
         f.WriteString("a", "x", std::string(3000, 'v'));
         f.WriteString("c", "big", std::string(3000, 'w'));
-        Limit limit;
+        FileSizeLimit limit(4096);
         expectWriteFails(f);
     }
     EXPECT_EQ(readFile(ini), before);
-    EXPECT_EQ(inodeOf(ini), inode);
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string> {"arvento.ini"}));
+    EXPECT_EQ(fileIdentity(ini), inode);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string> {"arvento.ini"}));
 }
+#endif
 
 TEST_F(ProfileFileTest, UnreadableSetFileIsNeverReplaced)
 {
-    // A directory and a FIFO where the set file should be: read as empty
-    // (without hanging on the FIFO), and no write replaces them.
+    // A directory where the set file should be (and on POSIX a FIFO): read
+    // as empty (without hanging on the FIFO), and no write replaces them.
     makeDirs(ini);
-    writeFile(ini + "/inside", "x");
+    writeFile(ini + kSep + "inside", "x");
+    std::vector<std::string> paths {ini};
+    std::vector<std::string> names {"arvento.ini"};
+#ifndef _WIN32
     const std::string fifo = dir / "fifo.ini";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
-    for (const std::string& path : {ini, fifo}) {
+    paths.push_back(fifo);
+    names.push_back("fifo.ini");
+#endif
+    for (const std::string& path : paths) {
         ProfileFile f(path);
         EXPECT_TRUE(f.ReadSections().empty());
         f.WriteString("a", "k", "v");
         expectWriteFails(f);
     }
-    EXPECT_TRUE(S_ISDIR(modeOf(ini)));
-    EXPECT_EQ(readFile(ini + "/inside"), "x");
+    EXPECT_EQ(readFile(ini + kSep + "inside"), "x");
+    EXPECT_EQ(namesIn(ini), (std::vector<std::string> {"inside"}));
+#ifndef _WIN32
     EXPECT_TRUE(S_ISFIFO(modeOf(fifo)));
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string> {"arvento.ini", "fifo.ini"}));
+#endif
+    EXPECT_EQ(namesIn(dir.path()), names);
 }
 
 TEST_F(ProfileFileTest, DamagedFileKeepsEveryOtherLineOnWrite)

@@ -1,36 +1,34 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "sets/set_file.h"
 #include "support/temp_dir.h"
 
 namespace {
 
+using namespace arvento::test;
+
 TEST(SetFile, LivesBesideTheExecutableWhateverTheWorkingDirectory)
 {
-    arvento::test::TempDir elsewhere;
-    std::string cwd(4096, '\0');
-    ASSERT_NE(::getcwd(cwd.data(), cwd.size()), nullptr);
-    cwd.resize(cwd.find('\0'));
-    ASSERT_EQ(::chdir(elsewhere.path().c_str()), 0);
+    TempDir elsewhere;
+    const std::string cwd = currentDirectory();
+    changeDirectory(elsewhere.path());
     const std::string path = arvento::setFilePath();
-    ASSERT_EQ(::chdir(cwd.c_str()), 0);
+    changeDirectory(cwd);
 
     const std::string name = "arvento.ini";
     ASSERT_GT(path.size(), name.size());
     ASSERT_EQ(path.substr(path.size() - name.size()), name);
     const std::string dir = path.substr(0, path.size() - name.size());
-    ASSERT_EQ(dir.front(), '/');
-    ASSERT_EQ(dir.back(), '/');
+    EXPECT_TRUE(isAbsolutePath(dir)) << dir;
+    ASSERT_EQ(dir.back(), kSep);
 
     // The directory holds this very test binary.
-    struct stat self {}, there {};
-    ASSERT_EQ(::stat("/proc/self/exe", &self), 0);
-    ASSERT_EQ(::stat((dir + "core_tests").c_str(), &there), 0);
-    EXPECT_EQ(self.st_dev, there.st_dev);
-    EXPECT_EQ(self.st_ino, there.st_ino);
+    const std::string self = selfExecutable();
+    const std::string selfName = self.substr(self.find_last_of("\\/") + 1);
+#ifdef _WIN32
+    EXPECT_EQ(selfName, "core_tests.exe");
+#endif
+    EXPECT_TRUE(sameFile(self, dir + "core_tests" + (selfName.ends_with(".exe") ? ".exe" : "")));
 }
 
 TEST(SetFile, OverrideAndRestore)

@@ -2,8 +2,6 @@
 
 #include <functional>
 #include <string>
-#include <unistd.h>
-#include <sys/stat.h>
 
 #include "platform/files.h"
 #include "scan/backup_paths.h"
@@ -38,14 +36,14 @@ public:
     void sourceFile(const std::string& relative, const std::string& content = "content",
                     std::int64_t utc = kTime)
     {
-        const std::string path = source() + "/" + relative;
+        const std::string path = source() + test::kSep + test::native(relative);
         test::writeFile(path, content);
         test::setMtime(path, utc);
     }
     void backupFile(const std::string& relative, const std::string& content = "content",
                     std::int64_t utc = kTime)
     {
-        const std::string path = destination() + "/docs/" + relative;
+        const std::string path = destination() + test::native("/docs/" + relative);
         test::writeFile(path, content);
         test::setMtime(path, utc);
     }
@@ -170,11 +168,15 @@ TEST_F(SetStatusTest, StatusOfATree)
         {"a directory where the copy should be",
          [](SetStatusTest& t) {
              t.sourceFile("a.txt");
-             test::makeDirs(t.destination() + "/docs/a.txt");
+             test::makeDirs(t.destination() + test::native("/docs/a.txt"));
          },
          "*.*", "yes", NotCurrent},
         {"hidden source file without a copy",
-         [](SetStatusTest& t) { t.sourceFile(".a.txt"); t.sourceFile(".S/b.txt"); },
+         [](SetStatusTest& t) {
+             t.sourceFile(".a.txt"); t.sourceFile(".S/b.txt");
+             test::makeHidden(t.source() + test::native("/.a.txt"));
+             test::makeHidden(t.source() + test::native("/.S"));
+         },
          "*.*", "yes", Current},
         {"before 1980, copy missing",
          [](SetStatusTest& t) { t.sourceFile("old.txt", "x", -315619200); },
@@ -250,8 +252,8 @@ TEST_F(SetStatusTest, SpecialFilesAreNeverOpened)
     test::makeDirs(destination());
     sourceFile("a.txt");
     backupFile("a.txt");
-    ASSERT_EQ(::mkfifo((source() + "/pipe.txt").c_str(), 0600), 0);
-    ASSERT_EQ(::mkfifo((destination() + "/docs/b.txt").c_str(), 0600), 0);
+    ASSERT_TRUE(test::makeSpecial(source() + test::native("/pipe.txt")));
+    ASSERT_TRUE(test::makeSpecial(destination() + test::native("/docs/b.txt")));
     sourceFile("b.txt");
     // Would block for ever if either FIFO were opened for reading.
     EXPECT_EQ(EvaluateSetStatus(set(), Pump()), NotCurrent);
@@ -272,16 +274,16 @@ TEST_F(SetStatusTest, BackupInsideTheSourceDoesNotMakeTheSetRed)
     // Destination below the source: the backup tree must not be walked as
     // part of the source (its files have no copies of their own).
     const std::string src = dir / "src";
-    test::writeFile(src + "/a.txt", "x");
-    test::writeFile(src + "/backup/src/a.txt", "x");
-    test::setMtime(src + "/a.txt", kTime);
-    test::setMtime(src + "/backup/src/a.txt", kTime);
-    EXPECT_EQ(EvaluateSetStatus({src, src + "/backup", "*.*", "yes", "run"}, Pump()), Current);
+    test::writeFile(src + test::native("/a.txt"), "x");
+    test::writeFile(src + test::native("/backup/src/a.txt"), "x");
+    test::setMtime(src + test::native("/a.txt"), kTime);
+    test::setMtime(src + test::native("/backup/src/a.txt"), kTime);
+    EXPECT_EQ(EvaluateSetStatus({src, src + test::native("/backup"), "*.*", "yes", "run"}, Pump()), Current);
 
     // Destination equal to the source: the copies lie in src/src.
-    test::writeFile(src + "/src/a.txt", "x");
-    test::setMtime(src + "/src/a.txt", kTime);
-    test::removeTree(src + "/backup");
+    test::writeFile(src + test::native("/src/a.txt"), "x");
+    test::setMtime(src + test::native("/src/a.txt"), kTime);
+    test::removeTree(src + test::native("/backup"));
     EXPECT_EQ(EvaluateSetStatus({src, src, "*.*", "yes", "run"}, Pump()), Current);
 }
 
@@ -294,9 +296,9 @@ TEST_F(SetStatusTest, CheckSetCurrentOnASubtreeUsesTheSetsMapping)
     CurrentSource = source();
     CurrentDestination = destination();
     SetChanged = 0;
-    CheckSetCurrent(source() + "/S", "a.txt", "yes", Pump());
+    CheckSetCurrent(source() + test::native("/S"), "a.txt", "yes", Pump());
     EXPECT_EQ(SetChanged, 0);
-    CheckSetCurrent(source() + "/S", "*.txt", "yes", Pump());
+    CheckSetCurrent(source() + test::native("/S"), "*.txt", "yes", Pump());
     EXPECT_EQ(SetChanged, 1);
 }
 

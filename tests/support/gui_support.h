@@ -1,7 +1,10 @@
 #pragma once
 // Shared set-up for window tests: every test program gets its own settings
 // store and set file in a temporary directory, never the user's.
+#include <QList>
+#include <QObject>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <string>
 
@@ -25,6 +28,16 @@ public:
 
 private:
     TempDir dir_;
+};
+
+// Stands in for the desktop's opener (QDesktopServices::setUrlHandler with
+// slot "open"): keeps what the program asked it to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
 };
 
 // Runs action on the next modal window that opens (polled from a timer), so a

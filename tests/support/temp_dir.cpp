@@ -1,133 +1,42 @@
 #include "support/temp_dir.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cctype>
 
 namespace arvento::test {
 
-namespace {
-[[noreturn]] void fail(const std::string& what, const std::string& path)
+std::string native(std::string path)
 {
-    throw std::runtime_error(what + " " + path + ": " + std::strerror(errno));
-}
-} // namespace
-
-TempDir::TempDir()
-{
-    const char* base = std::getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/tmp") + "/arvento-test-XXXXXX";
-    if (!mkdtemp(templ.data()))
-        fail("mkdtemp", templ);
-    path_ = templ;
+    for (char& c : path)
+        if (c == '/')
+            c = kSep;
+    return path;
 }
 
-TempDir::~TempDir()
+std::vector<std::string> native(std::vector<std::string> paths)
 {
-    removeTree(path_);
+    for (std::string& p : paths)
+        p = native(std::move(p));
+    return paths;
 }
 
-void makeDirs(const std::string& path)
+std::int64_t posixZoneOffset(const char* zone)
 {
-    for (std::size_t i = 1; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/') {
-            std::string part = path.substr(0, i);
-            if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
-                fail("mkdir", part);
-        }
+    const char* p = zone;
+    while (*p && std::isalpha(static_cast<unsigned char>(*p)))
+        ++p;
+    int sign = 1;
+    if (*p == '+' || *p == '-')
+        sign = *p++ == '-' ? -1 : 1;
+    std::int64_t hours = 0, minutes = 0;
+    while (std::isdigit(static_cast<unsigned char>(*p)))
+        hours = hours * 10 + (*p++ - '0');
+    if (*p == ':') {
+        ++p;
+        while (std::isdigit(static_cast<unsigned char>(*p)))
+            minutes = minutes * 10 + (*p++ - '0');
     }
-}
-
-void writeFile(const std::string& path, const std::string& bytes)
-{
-    auto slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0)
-        makeDirs(path.substr(0, slash));
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0)
-        fail("open", path);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            ::close(fd);
-            fail("write", path);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-}
-
-std::string readFile(const std::string& path)
-{
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        fail("open", path);
-    std::string out;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            ::close(fd);
-            fail("read", path);
-        }
-        if (n == 0)
-            break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return out;
-}
-
-void setMtime(const std::string& path, std::int64_t utcSeconds)
-{
-    timespec times[2];
-    times[0].tv_sec = static_cast<time_t>(utcSeconds);
-    times[0].tv_nsec = 0;
-    times[1] = times[0];
-    if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
-        fail("utimensat", path);
-}
-
-std::int64_t mtimeOf(const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        fail("stat", path);
-    return st.st_mtim.tv_sec;
-}
-
-bool exists(const std::string& path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-void removeTree(const std::string& path)
-{
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
-        return;
-    if (S_ISDIR(st.st_mode)) {
-        ::chmod(path.c_str(), 0700);
-        if (DIR* d = ::opendir(path.c_str())) {
-            while (dirent* e = ::readdir(d)) {
-                std::string name = e->d_name;
-                if (name == "." || name == "..")
-                    continue;
-                removeTree(path + "/" + name);
-            }
-            ::closedir(d);
-        }
-        ::rmdir(path.c_str());
-    } else {
-        ::unlink(path.c_str());
-    }
+    // POSIX counts west of UTC as positive.
+    return -sign * (hours * 3600 + minutes * 60);
 }
 
 } // namespace arvento::test

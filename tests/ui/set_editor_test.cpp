@@ -17,6 +17,7 @@
 
 #include "sets/profile_file.h"
 #include "sets/set_file.h"
+#include "support/file_size_limit.h"
 #include "support/gui_support.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
@@ -534,15 +535,11 @@ void SetEditorTest::failedWriteIsReportedAndTheDialogStaysOpen()
     editor.Edit1->setText(QStringLiteral("Beta 2"));
 
     // The file system refuses a file as large as the new set file.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 64;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     setNextAnswer(mrOk);
-    editor.Button3->click();
-    setrlimit(RLIMIT_FSIZE, &old);
+    {
+        test::FileSizeLimit limit(64);
+        editor.Button3->click();
+    }
 
     QCOMPARE(shownMessages().size(), std::size_t(1));
     QCOMPARE(shownMessages()[0].title, QStringLiteral("Arvento 2.3"));

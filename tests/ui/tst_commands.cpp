@@ -31,6 +31,7 @@ using namespace arvento::ui;
 using arvento::test::GuiEnvironment;
 using arvento::test::OnNextModal;
 using arvento::test::OnNextModalWhen;
+using arvento::test::UrlCatcher;
 
 namespace {
 
@@ -49,13 +50,6 @@ std::string setBody(const std::string& name, const std::string& source, const st
         + destination + "\r\n" + extra;
 }
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 // A run window whose list is ready.
 bool listedRunWindow(QWidget* w)

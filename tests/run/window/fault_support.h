@@ -35,21 +35,6 @@ inline void fileAt(const std::string& path, const std::string& content, std::int
     setMtime(path, mtime);
 }
 
-// Every name in the directory (hidden ones too), sorted.
-inline std::vector<std::string> namesIn(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..")
-                names.push_back(n);
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Bytes that are not text: every byte value, and a length that is not a
 // multiple of the copy's chunk.

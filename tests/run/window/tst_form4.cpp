@@ -23,13 +23,17 @@
 #include "scan/shared_values.h"
 #include "sets/profile_file.h"
 #include "sets/set_file.h"
+#include "support/file_size_limit.h"
 #include "support/gui_support.h"
 #include "ui/TForm1.h"
 #include "ui/dialogs.h"
 
 using namespace arvento;
 using namespace arvento::ui;
+using arvento::test::FileSizeLimit;
 using arvento::test::GuiEnvironment;
+using arvento::test::namesIn;
+using arvento::test::UrlCatcher;
 
 namespace {
 
@@ -43,57 +47,11 @@ std::string section(const std::string& id, const std::string& body)
     return "[" + id + "]\r\n" + body;
 }
 
-std::vector<std::string> namesIn(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..")
-                names.push_back(n);
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 void file(const std::string& path, const std::string& content, std::int64_t mtime)
 {
     test::writeFile(path, content);
     test::setMtime(path, mtime);
 }
-
-// Receives what the window hands to the desktop.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
-
-// A file-size limit makes writes fail part-way, for root too.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit saved_ {};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 } // namespace
 

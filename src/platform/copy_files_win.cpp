@@ -1,0 +1,321 @@
+#include "platform/copy_files.h"
+
+#include "platform/win32.h"
+
+namespace arvento::platform {
+
+namespace {
+
+HANDLE handleOf(std::intptr_t value)
+{
+    return reinterpret_cast<HANDLE>(value);
+}
+
+std::intptr_t valueOf(HANDLE handle)
+{
+    return reinterpret_cast<std::intptr_t>(handle);
+}
+
+bool isOpen(std::intptr_t value)
+{
+    return handleOf(value) != INVALID_HANDLE_VALUE;
+}
+
+int lastError()
+{
+    return static_cast<int>(::GetLastError());
+}
+
+// The ANSI functions take paths shorter than MAX_PATH. The temporary file's
+// name can be longer than the name of the copy it stands for, so a copy whose
+// path fits could have a temporary path that does not: that one file is made,
+// renamed and removed through the wide functions, which take any length.
+bool beyondAnsiLimit(const std::string& path)
+{
+    return path.size() >= MAX_PATH;
+}
+
+HANDLE createNew(const std::string& path)
+{
+    constexpr DWORD kAccess = GENERIC_READ | GENERIC_WRITE;
+    constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    if (!beyondAnsiLimit(path))
+        return ::CreateFileA(path.c_str(), kAccess, kShare, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::wstring wide = win32::extendedPath(path);
+    if (wide.empty())
+        return INVALID_HANDLE_VALUE;
+    return ::CreateFileW(wide.c_str(), kAccess, kShare, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+void removeFile(const std::string& path)
+{
+    if (!beyondAnsiLimit(path))
+        ::DeleteFileA(path.c_str());
+    else if (const std::wstring wide = win32::extendedPath(path); !wide.empty())
+        ::DeleteFileW(wide.c_str());
+}
+
+// Puts the temporary file in the target's place; the target itself must
+// fit the limit, as it would for any program using the ANSI functions.
+bool replaceWith(const std::string& temp, const std::string& target)
+{
+    constexpr DWORD kFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    if (beyondAnsiLimit(target)) {
+        ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    if (!beyondAnsiLimit(temp))
+        return ::MoveFileExA(temp.c_str(), target.c_str(), kFlags);
+    const std::wstring from = win32::extendedPath(temp);
+    const std::wstring to = win32::extendedPath(target);
+    if (from.empty() || to.empty())
+        return false;
+    return ::MoveFileExW(from.c_str(), to.c_str(), kFlags);
+}
+
+} // namespace
+
+std::string osErrorText(int code)
+{
+    char* text = nullptr;
+    const DWORD length = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(code), 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    std::string out = length && text ? std::string(text, length) : "Error " + std::to_string(code);
+    if (text)
+        ::LocalFree(text);
+    // The system's sentences end in a full stop and a line break; the texts
+    // here are phrases that the error box ends itself.
+    while (!out.empty() && (out.back() == '\r' || out.back() == '\n' || out.back() == ' ' || out.back() == '.'))
+        out.pop_back();
+    return out;
+}
+
+SourceFile::~SourceFile()
+{
+    close();
+}
+
+bool SourceFile::open(const std::string& path)
+{
+    close();
+    error_ = 0;
+    // Read only, leaving others free to read and write the file.
+    const HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        error_ = lastError();
+        return false;
+    }
+    // Only a file on a disk is a source: no device, pipe or console.
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &info)
+        || (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | win32::kSpecialAttributes))) {
+        error_ = ERROR_ACCESS_DENIED;
+        ::CloseHandle(h);
+        return false;
+    }
+    fd_ = valueOf(h);
+    size_ = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    return true;
+}
+
+std::int64_t SourceFile::read(void* buffer, std::size_t count)
+{
+    DWORD got = 0;
+    const DWORD want = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
+    if (!::ReadFile(handleOf(fd_), buffer, want, &got, nullptr)) {
+        error_ = lastError();
+        return -1;
+    }
+    return got;
+}
+
+void SourceFile::close()
+{
+    if (isOpen(fd_))
+        ::CloseHandle(handleOf(fd_));
+    fd_ = -1;
+    size_ = 0;
+}
+
+BackupTarget backupTarget(const std::string& path)
+{
+    const DWORD attributes = win32::resolvedAttributes(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? BackupTarget::Missing
+                                                                              : BackupTarget::Blocked;
+    }
+    // Windows refuses to overwrite a read-only, hidden or system file; the
+    // rename that puts a copy in place would not, so the rule is kept here.
+    constexpr DWORD kRefused = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN
+                               | win32::kSpecialAttributes;
+    if (attributes & kRefused)
+        return BackupTarget::Blocked;
+    // A copy that may not be written although its attributes allow it (its
+    // access list, or another program holding it without sharing writes), as
+    // the copy step's own open would find it: skipped like a read-only copy
+    // instead of failing at the rename after the whole file was written.
+    win32::Handle h(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return h.valid() ? BackupTarget::Replaceable : BackupTarget::Blocked;
+}
+
+NewCopy::~NewCopy()
+{
+    discard();
+}
+
+bool NewCopy::create(const std::string& directory)
+{
+    discard();
+    error_ = 0;
+    std::string base = directory;
+    if (!base.empty() && !win32::isSeparator(base.back()))
+        base += '\\';
+    // A clash with a name in use only means another draw.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string path = base + copyTemporaryName();
+        const HANDLE h = createNew(path);
+        if (h != INVALID_HANDLE_VALUE) {
+            fd_ = valueOf(h);
+            tempPath_ = std::move(path);
+            return true;
+        }
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            error_ = static_cast<int>(error);
+            return false;
+        }
+    }
+    error_ = ERROR_FILE_EXISTS;
+    return false;
+}
+
+bool NewCopy::write(const void* data, std::size_t count)
+{
+    const char* p = static_cast<const char*>(data);
+    while (count > 0) {
+        const DWORD want = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
+        DWORD written = 0;
+        if (!::WriteFile(handleOf(fd_), p, want, &written, nullptr)) {
+            error_ = lastError();
+            return false;
+        }
+        if (written == 0) {
+            error_ = ERROR_DISK_FULL;
+            return false;
+        }
+        p += written;
+        count -= written;
+    }
+    return true;
+}
+
+bool NewCopy::setAge(FileAge age)
+{
+    FILETIME lastWrite {};
+    if (age == kNoFile || !win32::fileTimeFromSeconds(utcFromAge(age, currentUtcOffset()), lastWrite)) {
+        error_ = ERROR_INVALID_PARAMETER;
+        return false;
+    }
+    if (!::SetFileTime(handleOf(fd_), nullptr, nullptr, &lastWrite)) {
+        error_ = lastError();
+        return false;
+    }
+    return true;
+}
+
+bool NewCopy::flushData()
+{
+    if (!::FlushFileBuffers(handleOf(fd_))) {
+        error_ = lastError();
+        return false;
+    }
+    return true;
+}
+
+bool NewCopy::commit(const std::string& target)
+{
+    // No file-system flush is open to an ordinary user on Windows, so every
+    // copy is on the disk before it takes its place.
+    if (!flushData()) {
+        discard();
+        return false;
+    }
+    const HANDLE h = handleOf(fd_);
+    fd_ = -1;
+    if (!::CloseHandle(h)) {
+        error_ = lastError();
+        discard();
+        return false;
+    }
+    if (!replaceWith(tempPath_, target)) {
+        error_ = lastError();
+        discard();
+        return false;
+    }
+    tempPath_.clear();
+    return true;
+}
+
+void NewCopy::discard()
+{
+    if (isOpen(fd_))
+        ::CloseHandle(handleOf(fd_));
+    fd_ = -1;
+    if (!tempPath_.empty())
+        removeFile(tempPath_);
+    tempPath_.clear();
+}
+
+void removeCopyLeftovers(const std::string& directory)
+{
+    std::string base = directory;
+    if (!base.empty() && !win32::isSeparator(base.back()))
+        base += '\\';
+    WIN32_FIND_DATAA data {};
+    win32::Search search(base + ".~arvento-*", data);
+    if (!search.found())
+        return;
+    do {
+        constexpr DWORD kNotAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | win32::kSpecialAttributes;
+        if (!(data.dwFileAttributes & kNotAFile) && isCopyLeftoverName(data.cFileName))
+            ::DeleteFileA((base + data.cFileName).c_str());
+    } while (search.next(data));
+}
+
+int syncFileSystem(const std::string& directory)
+{
+    if (directory.empty())
+        return ERROR_PATH_NOT_FOUND;
+    const DWORD attributes = ::GetFileAttributesA(directory.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return lastError();
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return ERROR_DIRECTORY;
+    // The copies themselves were flushed as they were committed, and renamed
+    // with write-through; what is left is the directory's own record, where
+    // the file system lets a user flush it.
+    win32::Handle h(::CreateFileA(directory.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h.valid() || ::FlushFileBuffers(h.get()))
+        return 0;
+    // File systems that keep no such record to flush (FAT, network shares)
+    // answer that they cannot: nothing is lost there.
+    const DWORD error = ::GetLastError();
+    switch (error) {
+    case ERROR_SUCCESS:
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_INVALID_PARAMETER:
+        return 0;
+    default:
+        return static_cast<int>(error);
+    }
+}
+
+} // namespace arvento::platform

@@ -1,0 +1,88 @@
+#include "platform/dir_search.h"
+
+#include "platform/files.h"
+#include "platform/win32.h"
+
+namespace arvento::platform {
+
+namespace {
+
+// Runs the file search for the query and keeps what a walk may see.
+bool search(const std::string& query, DirectoryListing& out, bool includeHidden)
+{
+    out.clear();
+    WIN32_FIND_DATAA data {};
+    win32::Search search(query, data);
+    if (!search.found()) {
+        // A directory without a matching entry is no failure; a missing
+        // directory, or a file where the directory should be, is.
+        const DWORD error = search.error();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES;
+    }
+    do {
+        const std::string_view name(data.cFileName);
+        const DWORD attributes = data.dwFileAttributes;
+        const bool dots = name == "." || name == "..";
+        const bool hidden = dots || (attributes & FILE_ATTRIBUTE_HIDDEN);
+        if (name.empty() || (hidden && !includeHidden))
+            continue;
+        if (attributes & win32::kSpecialAttributes)
+            continue;
+        EntryKind kind = EntryKind::File;
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            // A junction or a link to a directory is never entered: no cycles.
+            if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !dots)
+                continue;
+            kind = EntryKind::Directory;
+        } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            // A link to a file counts as that file; a dangling one is left out.
+            const std::size_t cut = query.find_last_of("\\/:");
+            const std::string path = query.substr(0, cut == std::string::npos ? 0 : cut + 1) + std::string(name);
+            const DWORD target = win32::resolvedAttributes(path);
+            if (target == INVALID_FILE_ATTRIBUTES || (target & (FILE_ATTRIBUTE_DIRECTORY | win32::kSpecialAttributes)))
+                continue;
+        }
+        out.add(name, kind, hidden);
+    } while (search.next(data));
+    // The file system's own order differs between file systems (FAT keeps
+    // the order of creation): every layer delivers the same order.
+    out.sortByName();
+    return true;
+}
+
+std::string queryFor(const std::string& directory, const std::string& pattern)
+{
+    std::string query = directory;
+    if (!win32::isSeparator(query.back()))
+        query.push_back('\\');
+    query.append(pattern);
+    return query;
+}
+
+} // namespace
+
+bool readDirectory(const std::string& directory, DirectoryListing& out, const WildcardPattern* pattern,
+                   bool includeHidden)
+{
+    out.clear();
+    if (directory.empty() || win32::hasWildcard(directory))
+        return false;
+    if (pattern && pattern->text().empty())
+        return directoryExists(directory); // matches no name
+    return search(queryFor(directory, pattern ? pattern->text() : std::string("*")), out, includeHidden);
+}
+
+void selectMatches(const std::string& directory, const DirectoryListing& all, const WildcardPattern& pattern,
+                   DirectoryListing& out)
+{
+    if (pattern.matchesEverything()) {
+        // The whole listing: no second search needed.
+        out.clear();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            out.add(all.name(i), all.kind(i), all.isHidden(i));
+        return;
+    }
+    readDirectory(directory, out, &pattern);
+}
+
+} // namespace arvento::platform

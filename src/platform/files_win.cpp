@@ -1,0 +1,172 @@
+#include "platform/files.h"
+
+#include "platform/win32.h"
+
+namespace arvento::platform {
+
+using win32::Handle;
+
+namespace {
+thread_local std::int64_t cachedMinute = INT64_MIN;
+thread_local std::int64_t cachedOffset = 0;
+
+// The offset the system applies to a time now: the difference that
+// FileTimeToLocalFileTime makes, with the daylight-saving state in force now.
+void lookUpOffset()
+{
+    FILETIME utc {};
+    ::GetSystemTimeAsFileTime(&utc);
+    FILETIME local {};
+    const std::int64_t now = win32::secondsFromFileTime(utc);
+    if (::FileTimeToLocalFileTime(&utc, &local))
+        cachedOffset = win32::secondsFromFileTime(local) - now;
+    cachedMinute = now / 60;
+}
+
+std::int64_t nowMinute()
+{
+    FILETIME utc {};
+    ::GetSystemTimeAsFileTime(&utc);
+    return win32::secondsFromFileTime(utc) / 60;
+}
+
+FileInfo infoOf(const FILETIME& lastWrite, DWORD sizeHigh, DWORD sizeLow)
+{
+    return {ageFromUtc(win32::secondsFromFileTime(lastWrite), currentUtcOffset()),
+            static_cast<std::int64_t>((static_cast<std::uint64_t>(sizeHigh) << 32) | sizeLow)};
+}
+
+} // namespace
+
+std::int64_t currentUtcOffset()
+{
+    // One clock read per call; the zone lookup only when the minute changes
+    // (every change of offset falls on a whole minute).
+    if (nowMinute() != cachedMinute)
+        lookUpOffset();
+    return cachedOffset;
+}
+
+void refreshUtcOffset()
+{
+    lookUpOffset();
+}
+
+FileInfo fileInfo(const std::string& path)
+{
+    // The directory entry of the exact path, as the file search reports it.
+    if (path.empty() || win32::hasWildcard(path))
+        return {};
+    WIN32_FIND_DATAA data {};
+    {
+        win32::Search search(path, data);
+        if (!search.found())
+            return {};
+    }
+    if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | win32::kSpecialAttributes))
+        return {};
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return infoOf(data.ftLastWriteTime, data.nFileSizeHigh, data.nFileSizeLow);
+    // A link counts as the file it leads to (its time and size).
+    Handle h(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!h.valid() || !::GetFileInformationByHandle(h.get(), &info)
+        || (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | win32::kSpecialAttributes)))
+        return {};
+    return infoOf(info.ftLastWriteTime, info.nFileSizeHigh, info.nFileSizeLow);
+}
+
+FileAge fileAge(const std::string& path)
+{
+    return fileInfo(path).age;
+}
+
+std::int64_t fileSize(const std::string& path)
+{
+    return fileInfo(path).size;
+}
+
+bool fileExists(const std::string& path)
+{
+    const DWORD attributes = win32::resolvedAttributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool directoryExists(const std::string& path)
+{
+    const DWORD attributes = win32::resolvedAttributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool createDirectories(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    if (directoryExists(path))
+        return true;
+    // Create each prefix that ends before a separator, then the whole path.
+    // Failures on the way (the drive "C:", the server of a network path, a
+    // directory that exists) are not final: the check at the end decides.
+    std::string prefix;
+    prefix.reserve(path.size());
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        if (win32::isSeparator(path[i]) && !win32::isSeparator(path[i - 1])) {
+            prefix.assign(path, 0, i);
+            ::CreateDirectoryA(prefix.c_str(), nullptr);
+        }
+    }
+    ::CreateDirectoryA(path.c_str(), nullptr);
+    return directoryExists(path);
+}
+
+std::uint64_t freeSpace(const std::string& directory)
+{
+    if (directory.empty())
+        return 0;
+    // The drive part names the volume; a path without one (a relative path)
+    // is asked about as it stands.
+    const std::string drive = win32::drivePart(directory);
+    const std::string root = drive.empty() ? directory : drive + "\\";
+    ULARGE_INTEGER available {};
+    if (!::GetDiskFreeSpaceExA(root.c_str(), &available, nullptr, nullptr))
+        return 0;
+    return available.QuadPart;
+}
+
+bool setFileAge(const std::string& path, FileAge age)
+{
+    if (path.empty() || age == kNoFile || win32::hasWildcard(path))
+        return false;
+    FILETIME lastWrite {};
+    if (!win32::fileTimeFromSeconds(utcFromAge(age, currentUtcOffset()), lastWrite))
+        return false;
+    // Opened for writing its attributes with no sharing; only the last-write
+    // time is set.
+    Handle h(::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr));
+    return h.valid() && ::SetFileTime(h.get(), nullptr, nullptr, &lastWrite);
+}
+
+bool isReadOnlyFile(const std::string& path)
+{
+    const DWORD attributes = win32::resolvedAttributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)
+           && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+std::optional<DirId> directoryId(const std::string& path)
+{
+    if (path.empty() || win32::hasWildcard(path))
+        return std::nullopt;
+    Handle h(::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!h.valid() || !::GetFileInformationByHandle(h.get(), &info)
+        || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    return DirId {info.dwVolumeSerialNumber,
+                  (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+} // namespace arvento::platform

@@ -77,6 +77,17 @@ FileInfo fileInfo(const std::string& path)
     return infoOf(info.ftLastWriteTime, info.nFileSizeHigh, info.nFileSizeLow);
 }
 
+// A directory handle does not make the file search cheaper, so each path is
+// asked about whole.
+FileInfoReader::~FileInfoReader() = default;
+
+void FileInfoReader::close() {}
+
+FileInfo FileInfoReader::read(const std::string& path)
+{
+    return fileInfo(path);
+}
+
 FileAge fileAge(const std::string& path)
 {
     return fileInfo(path).age;

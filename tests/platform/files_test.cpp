@@ -96,19 +96,22 @@ TEST(FileInfoReader, AnswersAsFileInfoForEveryPathInAnyOrder)
     test::writeFile(dir / "a/two.txt", "hi");
     test::writeFile(dir / "b/one.txt", "other size");
     test::makeDirs(dir / "a/sub");
-    ASSERT_EQ(::mkfifo((dir / "a/fifo").c_str(), 0600), 0);
+    ASSERT_TRUE(test::makeSpecial(dir / "a/special"));
+
+    const std::string sep(1, test::kSep);
+    std::vector<std::string> paths = {
+        dir / "a/one.txt", dir / "a/two.txt",    dir / "b/one.txt",        dir / "a/one.txt",
+        dir / "a/sub",     dir / "a/special",    dir / "a/missing",        dir / "c/one.txt",
+        dir / "a/one.txt/x", dir / "a/one.txt",  dir / "a" + sep + sep + "two.txt", dir / "a/sub/",
+        dir / "a/./one.txt", dir / "a/sub/../two.txt", sep, sep + "nonexistent-arvento-file",
+        dir / "a/one.txt" + std::string("\0", 1) + sep + "two.txt", "relative-missing", "",
+    };
+#ifndef _WIN32
     ASSERT_EQ(::symlink("one.txt", (dir / "a/link").c_str()), 0);
     ASSERT_EQ(::symlink("nowhere", (dir / "a/dangling").c_str()), 0);
     ASSERT_EQ(::symlink("b", (dir / "blink").c_str()), 0);
-
-    const std::string paths[] = {
-        dir / "a/one.txt",   dir / "a/two.txt",   dir / "b/one.txt",  dir / "a/one.txt",
-        dir / "a/sub",       dir / "a/fifo",      dir / "a/link",     dir / "a/dangling",
-        dir / "a/missing",   dir / "c/one.txt",   dir / "a/one.txt/x", dir / "a/one.txt",
-        dir / "blink/one.txt", dir / "b/one.txt", dir / "a//two.txt", dir / "a/sub/",
-        dir / "a/./one.txt", dir / "a/sub/../two.txt", "/" , "/nonexistent-arvento-file",
-        std::string(dir / "a/one.txt") + std::string("\0/two.txt", 9), "relative-missing", "",
-    };
+    paths.insert(paths.end(), {dir / "a/link", dir / "a/dangling", dir / "blink/one.txt", dir / "b/one.txt"});
+#endif
     platform::FileInfoReader reader;
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
@@ -129,7 +132,7 @@ TEST(FileInfoReader, SeesChangesBetweenReads)
     EXPECT_EQ(reader.read(dir / "a/f").size, 5);
     test::writeFile(dir / "a/f", "1234567");
     EXPECT_EQ(reader.read(dir / "a/f").size, 7);
-    ::unlink((dir / "a/f").c_str());
+    test::removeFile(dir / "a/f");
     EXPECT_EQ(reader.read(dir / "a/f").age, kNoFile);
 
     EXPECT_EQ(reader.read(dir / "later/f").age, kNoFile);

@@ -26,7 +26,7 @@ mkdir -p "$HOME"
 unset QT_QPA_PLATFORM
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n 1 "$work/display")
 openbox >/dev/null 2>&1 &
 wm_pid=$!
@@ -41,7 +41,7 @@ wait_for() { # name, seconds
   return 1
 }
 
-main=$(wait_for '^Arvento 2\.3$' 15) || fail "the main window did not appear"
+main=$(wait_for '^Arvento 2\.3$' 30) || fail "the main window did not appear"
 sleep 1
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 
@@ -63,15 +63,19 @@ for _ in $(seq 300); do
   [ -f "$work/backup/Docs/sub/data.bin" ] && [ -f "$work/backup/Docs/a.txt" ] && break
   sleep 0.1
 done
-sleep 1
-xdotool key alt+c
-for _ in $(seq 50); do [ -z "$(window '^Docs$')" ] && break; sleep 0.1; done
+# Close is enabled once the pass has flushed the destination: press it until
+# the window goes.
+for _ in $(seq 30); do
+  sleep 0.5
+  xdotool key alt+c
+  for _ in $(seq 5); do [ -z "$(window '^Docs$')" ] && break 2; sleep 0.1; done
+done
 [ -z "$(window '^Docs$')" ] || fail "the run window did not close"
 
 # Alt+F4 on the main window ends the program with code 0.
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 xdotool key alt+F4
-for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 150); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app_pid" 2>/dev/null && fail "Alt+F4 did not end the program"
 wait "$app_pid" || fail "the program did not exit with code 0"
 

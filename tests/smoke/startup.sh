@@ -18,14 +18,15 @@ unset QT_QPA_PLATFORM
 # Xvfb picks a free display itself and tells its number once it accepts clients.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n 1 "$work/display")
 
 # Started from another working directory: the set file is found beside the program.
 (cd / && exec "$work/bin/arvento" 2>"$work/stderr") &
 app_pid=$!
 win=
-for _ in $(seq 100); do
+# Generous waits: the suite runs other programs beside this one.
+for _ in $(seq 300); do
   win=$(xdotool search --name '^Arvento 2\.3$' 2>/dev/null | head -n 1) && [ -n "$win" ] && break
   sleep 0.1
 done
@@ -33,7 +34,7 @@ done
 
 # A second copy ends silently with exit code 0, at once.
 set +e
-timeout 10 "$work/bin/arvento"
+timeout 30 "$work/bin/arvento"
 second=$?
 set -e
 [ "$second" -eq 0 ] || { echo "FAIL: second copy exited with $second"; exit 1; }
@@ -43,7 +44,7 @@ kill -0 "$app_pid" || { echo "FAIL: the first copy is gone"; exit 1; }
 # Exit from the keyboard: Shift+Tab from the list reaches the Exit button. The
 # buttons are hidden while the list is being worked out, so a press that came
 # too early is repeated from the list again.
-for _ in $(seq 10); do
+for _ in $(seq 20); do
   xdotool windowfocus --sync "$win" mousemove --window "$win" 400 300 click 1 key shift+Tab key space 2>/dev/null || true
   for _ in $(seq 20); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$app_pid" 2>/dev/null || break

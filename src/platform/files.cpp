@@ -27,6 +27,16 @@ std::int64_t saturatingSub(std::int64_t a, std::int64_t b)
 }
 } // namespace
 
+FileAge fileAge(const std::string& path)
+{
+    return fileInfo(path).age;
+}
+
+std::int64_t fileSize(const std::string& path)
+{
+    return fileInfo(path).size;
+}
+
 FileAge ageFromUtc(std::int64_t utcSeconds, std::int64_t utcOffset)
 {
     std::int64_t local = saturatingAdd(utcSeconds, utcOffset);

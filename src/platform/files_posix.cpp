@@ -105,16 +105,6 @@ FileInfo FileInfoReader::read(const std::string& path)
     return regularFileInfo(st);
 }
 
-FileAge fileAge(const std::string& path)
-{
-    return fileInfo(path).age;
-}
-
-std::int64_t fileSize(const std::string& path)
-{
-    return fileInfo(path).size;
-}
-
 bool fileExists(const std::string& path)
 {
     struct stat st {};

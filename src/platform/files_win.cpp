@@ -88,16 +88,6 @@ FileInfo FileInfoReader::read(const std::string& path)
     return fileInfo(path);
 }
 
-FileAge fileAge(const std::string& path)
-{
-    return fileInfo(path).age;
-}
-
-std::int64_t fileSize(const std::string& path)
-{
-    return fileInfo(path).size;
-}
-
 bool fileExists(const std::string& path)
 {
     const DWORD attributes = win32::resolvedAttributes(path);

@@ -24,6 +24,7 @@
 #include "scan/shared_values.h"
 #include "status/set_status.h"
 #include "support/gui_support.h"
+#include "run_window_trees.h"
 #include "ui/TForm1.h"
 #include "ui/dialogs.h"
 #include "fault_support.h"
@@ -113,12 +114,10 @@ private:
 
 } // namespace
 
-class TestFaults : public QObject {
+class TestFaults : public QObject, protected test::RunWindowTrees {
     Q_OBJECT
 private:
-    std::unique_ptr<GuiEnvironment> env;
     std::unique_ptr<TForm1> mainForm;
-    std::string src, dst, bak;
 
     // One set, selected, with its values loaded as the opener loads them.
     void selectSet(const std::string& destination)
@@ -182,22 +181,13 @@ private:
 private slots:
     void init()
     {
-        env = std::make_unique<GuiEnvironment>();
-        src = env->dir() / "src/Docs";
-        dst = env->dir() / "dst";
-        bak = dst + "/Docs";
-        makeDirs(src);
-        makeDirs(dst);
-        clearShownMessages();
-        YesToAll = NoToAll = false;
-        StopRequested = 0;
+        makeTrees();
     }
     void cleanup()
     {
         QCOMPARE(pendingAnswers(), 0);
         mainForm.reset();
-        env.reset();
-        StopRequested = 0;
+        removeTrees();
     }
 
     void oddEntriesAndNamesAreBackedUpByteExact()

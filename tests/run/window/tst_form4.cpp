@@ -25,6 +25,7 @@
 #include "sets/set_file.h"
 #include "support/file_size_limit.h"
 #include "support/gui_support.h"
+#include "run_window_trees.h"
 #include "ui/TForm1.h"
 #include "ui/dialogs.h"
 
@@ -55,12 +56,10 @@ void file(const std::string& path, const std::string& content, std::int64_t mtim
 
 } // namespace
 
-class TestForm4 : public QObject {
+class TestForm4 : public QObject, protected test::RunWindowTrees {
     Q_OBJECT
 private:
-    std::unique_ptr<GuiEnvironment> env;
     std::unique_ptr<TForm1> mainForm;
-    std::string src, dst, bak;
 
     // Two sets; the second, the one run, is the selected row, and its values
     // are loaded as the opener loads them.
@@ -125,23 +124,13 @@ private:
 private slots:
     void init()
     {
-        env = std::make_unique<GuiEnvironment>();
-        src = env->dir() / "src/Docs";
-        dst = env->dir() / "dst";
-        bak = dst + "/Docs";
-        test::makeDirs(src);
-        test::makeDirs(dst);
-        clearShownMessages();
-        YesToAll = NoToAll = false;
-        StopRequested = 0;
+        makeTrees();
     }
     void cleanup()
     {
         QCOMPARE(pendingAnswers(), 0);
         mainForm.reset();
-        env.reset();
-        YesToAll = NoToAll = false;
-        StopRequested = 0;
+        removeTrees();
     }
 
     void controlsStandAsDrawn()

@@ -34,6 +34,7 @@
 #include "sets/set_file.h"
 #include "status/set_status.h"
 #include "support/gui_support.h"
+#include "run_window_trees.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
 #include "ui/dialogs.h"
@@ -335,11 +336,9 @@ private:
 
 } // namespace
 
-class TestProcessFaults : public QObject {
+class TestProcessFaults : public QObject, protected test::RunWindowTrees {
     Q_OBJECT
 private:
-    std::unique_ptr<GuiEnvironment> env;
-    std::string src, dst, bak;
 
     // Names in the set file's directory other than the set file and the
     // settings store: what a killed write left behind.
@@ -355,20 +354,12 @@ private:
 private slots:
     void init()
     {
-        env = std::make_unique<GuiEnvironment>();
-        src = env->dir() / "src/Docs";
-        dst = env->dir() / "dst";
-        bak = dst + "/Docs";
-        makeDirs(src);
-        makeDirs(dst);
-        clearShownMessages();
-        YesToAll = NoToAll = false;
-        StopRequested = 0;
+        makeTrees();
     }
     void cleanup()
     {
         QCOMPARE(pendingAnswers(), 0);
-        env.reset();
+        removeTrees();
     }
 
     void killedWhileCopyingALargeFile_data()

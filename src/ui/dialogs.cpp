@@ -148,13 +148,13 @@ public:
         row->setSpacing(8);
         row->addStretch(1);
         const int def = defaultResult(buttons);
-        for (const auto& spec : kButtons) {
-            if (!(buttons & spec.button))
+        for (const auto& entry : kButtons) {
+            if (!(buttons & entry.button))
                 continue;
-            auto* button = new QPushButton(QString::fromLatin1(spec.caption), this);
-            button->setObjectName(QStringLiteral("button_%1").arg(int(spec.result)));
+            auto* button = new QPushButton(QString::fromLatin1(entry.caption), this);
+            button->setObjectName(QStringLiteral("button_%1").arg(int(entry.result)));
             button->setMinimumWidth(75);
-            const int result = spec.result;
+            const int result = entry.result;
             connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
             if (result == def) {
                 button->setDefault(true);

@@ -107,26 +107,7 @@ for place in "$folder" "$data_home"; do
   esac
 done
 
-why_writable="Arvento keeps its sets in arvento.ini beside the program and rewrites that file on every change, so it must be installed in a folder you can write. Give another folder: bash scripts/install.sh FOLDER"
-if [ -e "$folder" ] && [ ! -d "$folder" ]; then
-  fail "$folder is not a folder. $why_writable"
-fi
-mkdir -p -- "$folder" 2>/dev/null || fail "cannot create $folder. $why_writable"
-# Ask the file system itself: a read-only mount or an ACL says no where the mode bits say yes.
-probe=$(mktemp -p "$folder" .arvento-write-test.XXXXXX 2>/dev/null) ||
-  fail "you cannot write in $folder. $why_writable"
-rm -f -- "$probe"
-
-if [ -z "$build_dir" ]; then
-  build_dir=$repo/build-release
-  bash "$repo/scripts/install-missing.sh" \
-    cmake make g++ pkgconf qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev
-  cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
-    -DARVENTO_BUILD_TESTS=OFF -DARVENTO_BUILD_BENCH=OFF \
-    "-DARVENTO_INSTALL_APPDIR=$folder" "-DARVENTO_INSTALL_DATADIR=$data_home" >/dev/null
-  cmake --build "$build_dir" --target arvento -j "$(nproc 2>/dev/null || echo 2)"
-  install_command=(cmake --install "$build_dir" --strip)
-else
+if [ -n "$build_dir" ]; then
   build_dir=$(absolute "$build_dir")
   cache=$build_dir/CMakeCache.txt
   [ -f "$build_dir/cmake_install.cmake" ] && [ -f "$cache" ] || fail "$build_dir is not a configured build tree."
@@ -139,6 +120,34 @@ else
   if [ -z "$appdir" ] || [ "$prefix" = "$folder" ] || [ "$data_home" != "$prefix/$datadir" ]; then
     fail "$build_dir installs the program into <prefix>/${appdir:-?} and the desktop files into <prefix>/${datadir:-?}; $folder and $data_home do not fit that. Leave out --build-dir to build a release build for these places."
   fi
+fi
+
+why_writable="Arvento keeps its sets in arvento.ini beside the program and rewrites that file on every change, so it must be installed in a folder you can write. Give another folder: bash scripts/install.sh FOLDER"
+if [ -e "$folder" ] && [ ! -d "$folder" ]; then
+  fail "$folder is not a folder. $why_writable"
+fi
+created=0
+if [ ! -d "$folder" ]; then
+  mkdir -p -- "$folder" 2>/dev/null || fail "cannot create $folder. $why_writable"
+  created=1
+fi
+# Ask the file system itself: a read-only mount or an ACL says no where the mode bits say yes.
+if ! probe=$(mktemp -p "$folder" .arvento-write-test.XXXXXX 2>/dev/null); then
+  [ "$created" -eq 0 ] || rmdir -- "$folder" 2>/dev/null || true
+  fail "you cannot write in $folder. $why_writable"
+fi
+rm -f -- "$probe"
+
+if [ -z "$build_dir" ]; then
+  build_dir=$repo/build-release
+  bash "$repo/scripts/install-missing.sh" \
+    cmake make g++ pkgconf qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev
+  cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
+    -DARVENTO_BUILD_TESTS=OFF -DARVENTO_BUILD_BENCH=OFF \
+    "-DARVENTO_INSTALL_APPDIR=$folder" "-DARVENTO_INSTALL_DATADIR=$data_home" >/dev/null
+  cmake --build "$build_dir" --target arvento -j "$(nproc 2>/dev/null || echo 2)"
+  install_command=(cmake --install "$build_dir" --strip)
+else
   install_command=(cmake --install "$build_dir" --prefix "$prefix")
 fi
 

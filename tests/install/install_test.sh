@@ -39,17 +39,22 @@ icon="$XDG_DATA_HOME/icons/hicolor/scalable/apps/org.arvento.Arvento.svg"
 metainfo="$XDG_DATA_HOME/metainfo/org.arvento.Arvento.metainfo.xml"
 conf="$XDG_CONFIG_HOME/Arvento/Arvento.conf"
 
-# --- Refusals: nothing is installed, and the reason is given.
-printf 'x' > "$work/plain-file"
-while IFS='|' read -r what folder_arg reason; do
-  if out=$(install_sh --build-dir "$build" "$folder_arg"); then fail "$what: accepted"; fi
+# --- Refusals: nothing is installed, and the reason is given. Made with
+# regular files where folders belong, which holds for root too.
+mkdir -p "$work/no-folder/.local/opt" "$work/no-parent"
+printf 'x' > "$work/no-folder/.local/opt/arvento"
+printf 'x' > "$work/no-parent/.local"
+while IFS='|' read -r what home folder_arg reason; do
+  if out=$(HOME=$home XDG_DATA_HOME=$home/.local/share install_sh --build-dir "$build" ${folder_arg:+"$folder_arg"}); then
+    fail "$what: accepted"
+  fi
   grep -qF -- "$reason" <<<"$out" || fail "$what: the reason is missing: $out"
 done <<EOF
-a folder under a regular file|$work/plain-file/arvento|beside the program
-a regular file as the folder|$work/plain-file|is not a folder
-a folder the build tree's layout cannot reach|$work/elsewhere|do not fit
+a folder that cannot be made|$work/no-parent||beside the program
+a regular file as the folder|$work/no-folder||is not a folder
+a folder the build tree's layout cannot reach|$HOME|$work/elsewhere|do not fit
 EOF
-[ ! -e "$entry" ] && [ ! -e "$folder" ] || fail "a refused install left files"
+[ ! -e "$entry" ] && [ ! -e "$folder" ] && [ ! -e "$work/elsewhere" ] || fail "a refused install left files"
 
 # --- Install.
 out=$(install_sh --build-dir "$build") || fail "install failed: $out"

@@ -96,16 +96,24 @@ if [ "$uninstall" -eq 1 ]; then
   exit 0
 fi
 
-# The places end up on the desktop entry's Exec line and in the list of
-# installed files: one UTF-8 line each, and CMake reads ';' as a list separator.
+# The places end up on the desktop entry's Exec line, in the list of installed
+# files (one UTF-8 line each) and in the install script CMake generates, which
+# quotes them without escaping: there ", \ and $ would change what it does, and
+# ';' splits a list.
 for place in "$folder" "$data_home"; do
   if ! printf '%s' "$place" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1; then
     fail "$place is not valid UTF-8 text; a desktop entry cannot name it. Choose another folder."
   fi
   case $place in
-    *[[:cntrl:]]* | *';'*) fail "$place holds a control character or ';', which a desktop entry or the install record cannot hold. Choose another folder." ;;
+    *[[:cntrl:]]* | *[\"\\\$\;]*)
+      fail "$place holds a control character or one of \" \\ \$ ; which the install cannot carry. Choose another folder." ;;
   esac
 done
+# GLib's menus look for the program with the Exec line's %% not yet read as %,
+# so GNOME would never show the entry of a program whose path holds a %.
+case $folder in
+  *%*) fail "$folder holds a %, with which GNOME's menu cannot find the program. Choose another folder." ;;
+esac
 
 if [ -n "$build_dir" ]; then
   build_dir=$(absolute "$build_dir")

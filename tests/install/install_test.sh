@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The per-user install as a user meets it, in a home of its own (with a space,
-# a quote and a per-cent sign in its name): scripts/install.sh places the program
+# The per-user install as a user meets it, in a home of its own (with spaces,
+# quotes and brackets in its name): scripts/install.sh places the program
 # built in BUILD_DIR, the ecosystem's validators accept the desktop entry and
 # the metadata, the program started from the entry's Exec line shows its main
 # window (a second start does nothing), a set saved in the set editor lands
@@ -20,7 +20,7 @@ for tool in desktop-file-validate appstreamcli Xvfb xdotool xprop openbox; do
 done
 
 # Never the machine's own ~/.local or ~/.config.
-export HOME="$work/Ann's home 100%"
+export HOME="$work/Ann's \`home\` (2)"
 export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME/Docs" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
@@ -53,8 +53,11 @@ done <<EOF
 a folder that cannot be made|$work/no-parent||beside the program
 a regular file as the folder|$work/no-folder||is not a folder
 a folder the build tree's layout cannot reach|$HOME|$work/elsewhere|do not fit
+a folder whose name CMake's install script would read as code|$work/a\$b|$work/a\$b/.local/opt/arvento|cannot carry
+a folder with a per-cent sign|$work/100%|$work/100%/.local/opt/arvento|GNOME
 EOF
-[ ! -e "$entry" ] && [ ! -e "$folder" ] && [ ! -e "$work/elsewhere" ] || fail "a refused install left files"
+[ ! -e "$entry" ] && [ ! -e "$folder" ] && [ ! -e "$work/elsewhere" ] && [ ! -e "$work/100%" ] ||
+  fail "a refused install left files"
 
 # --- Install.
 out=$(install_sh --build-dir "$build") || fail "install failed: $out"

@@ -86,13 +86,16 @@ if [ "$uninstall" -eq 1 ]; then
   rmdir -- "$folder" 2>/dev/null || true
   refresh_desktop
   echo "Arvento is removed from $folder and from the menu."
+  kept=0
   if [ -e "$set_file" ]; then
     echo "Your sets stay in $set_file."
+    kept=1
   fi
   if [ -e "$config_home/Arvento/Arvento.conf" ]; then
     echo "The window position stays in $config_home/Arvento/Arvento.conf."
+    kept=1
   fi
-  echo "Delete them yourself if you no longer need them."
+  [ "$kept" -eq 0 ] || echo "Delete them yourself if you no longer need them."
   exit 0
 fi
 

@@ -9,7 +9,8 @@ bash scripts/install-missing.sh \
   cmake make g++ pkgconf \
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev \
   libgtest-dev googletest \
-  xvfb xauth xdotool openbox fonts-dejavu-core
+  xvfb xauth xdotool openbox fonts-dejavu-core x11-utils \
+  desktop-file-utils appstream
 if [ "${1:-}" = "--install-only" ]; then
   exit 0
 fi

@@ -93,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const PathStyle style = (data[0] & 1) ? arvento::kWindowsPathStyle : arvento::kPosixPathStyle;
     const char sep = style.separator;
-    const std::vector<std::string_view> fields =
-        splitFields(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+    const std::vector<std::string_view> fields
+        = splitFields(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
     if (fields.size() < 3)
         return 0;
     const std::string source(fields[0]);

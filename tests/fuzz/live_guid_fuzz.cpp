@@ -113,8 +113,8 @@ std::optional<std::uint32_t> integerText(const std::string& t)
         ++i;
     if (i == t.size())
         return std::nullopt;
-    const unsigned __int128 limit = negative ? (static_cast<unsigned __int128>(1) << 63)
-                                             : (static_cast<unsigned __int128>(1) << 63) - 1;
+    const unsigned __int128 limit
+        = negative ? (static_cast<unsigned __int128>(1) << 63) : (static_cast<unsigned __int128>(1) << 63) - 1;
     for (; i < t.size(); ++i) {
         if (t[i] < '0' || t[i] > '9')
             return std::nullopt;
@@ -131,18 +131,18 @@ std::optional<std::uint32_t> integerText(const std::string& t)
 std::string fourNumberText(const std::array<std::uint32_t, 4>& n)
 {
     char digits[33];
-    std::snprintf(digits, sizeof digits, "%08X%08X%08X%08X", static_cast<unsigned>(n[0]),
-                  static_cast<unsigned>(n[1]), static_cast<unsigned>(n[2]), static_cast<unsigned>(n[3]));
+    std::snprintf(digits, sizeof digits, "%08X%08X%08X%08X", static_cast<unsigned>(n[0]), static_cast<unsigned>(n[1]),
+                  static_cast<unsigned>(n[2]), static_cast<unsigned>(n[3]));
     const std::string d(digits, 32);
-    return "{" + d.substr(0, 8) + "-" + d.substr(8, 4) + "-" + d.substr(12, 4) + "-" + d.substr(16, 4) + "-" +
-           d.substr(20) + "}";
+    return "{" + d.substr(0, 8) + "-" + d.substr(8, 4) + "-" + d.substr(12, 4) + "-" + d.substr(16, 4) + "-"
+           + d.substr(20) + "}";
 }
 
 std::array<std::uint32_t, 4> fourNumbers(const GUID& g)
 {
     auto bytes = [&](std::size_t at) {
-        return static_cast<std::uint32_t>(g.D4[at]) << 24 | static_cast<std::uint32_t>(g.D4[at + 1]) << 16 |
-               static_cast<std::uint32_t>(g.D4[at + 2]) << 8 | g.D4[at + 3];
+        return static_cast<std::uint32_t>(g.D4[at]) << 24 | static_cast<std::uint32_t>(g.D4[at + 1]) << 16
+               | static_cast<std::uint32_t>(g.D4[at + 2]) << 8 | g.D4[at + 3];
     };
     return {g.D1, static_cast<std::uint32_t>(g.D2) << 16 | g.D3, bytes(0), bytes(4)};
 }
@@ -155,8 +155,7 @@ struct Outcome {
     std::string refusal;
 };
 
-template <typename F>
-Outcome attempt(F&& form)
+template <typename F> Outcome attempt(F&& form)
 {
     Outcome out;
     try {
@@ -216,8 +215,8 @@ void checkAllForms(const GUID& value)
         dollarHex[i] = "$" + hex[i];
     }
     FUZZ_CHECK(TLiveGUID::FromIntegers(signedNumbers).Value() == value);
-    FUZZ_CHECK(TLiveGUID::FromIntegers(signedNumbers[0], signedNumbers[1], signedNumbers[2], signedNumbers[3])
-                   .Value() == value);
+    FUZZ_CHECK(TLiveGUID::FromIntegers(signedNumbers[0], signedNumbers[1], signedNumbers[2], signedNumbers[3]).Value()
+               == value);
     FUZZ_CHECK(TLiveGUID::FromTexts(decimal).Value() == value);
     FUZZ_CHECK(TLiveGUID::FromTexts(dollarHex[0], decimal[1], dollarHex[2], decimal[3]).Value() == value);
     FUZZ_CHECK(TLiveGUID::FromHexTexts(hex).Value() == value);
@@ -273,9 +272,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::array<std::string, 4> texts = splitTexts(rest);
         got = attempt([&] { return TLiveGUID::FromTexts(texts); });
         checkTexts(got, texts);
-        FUZZ_CHECK(got.value == attempt([&] {
-                                    return TLiveGUID::FromTexts(texts[0], texts[1], texts[2], texts[3]);
-                                }).value);
+        FUZZ_CHECK(got.value
+                   == attempt([&] { return TLiveGUID::FromTexts(texts[0], texts[1], texts[2], texts[3]); }).value);
         break;
     }
     case 2: {
@@ -287,16 +285,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             dollar[i] = !t.empty() && t[0] == '$' ? t : "$" + t;
         }
         checkTexts(got, dollar);
-        FUZZ_CHECK(got.value == attempt([&] {
-                                    return TLiveGUID::FromHexTexts(texts[0], texts[1], texts[2], texts[3]);
-                                }).value);
+        FUZZ_CHECK(got.value
+                   == attempt([&] { return TLiveGUID::FromHexTexts(texts[0], texts[1], texts[2], texts[3]); }).value);
         break;
     }
     case 3: {
         const std::array<std::uint8_t, 16> b = sixteenBytes(rest);
         GUID g;
-        g.D1 = static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16 |
-               static_cast<std::uint32_t>(b[2]) << 8 | b[3];
+        g.D1 = static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16
+               | static_cast<std::uint32_t>(b[2]) << 8 | b[3];
         g.D2 = static_cast<std::uint16_t>(b[4] << 8 | b[5]);
         g.D3 = static_cast<std::uint16_t>(b[6] << 8 | b[7]);
         for (std::size_t i = 0; i < 8; ++i)
@@ -310,8 +307,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::array<std::uint32_t, 4> n {};
         std::array<std::int32_t, 4> values {};
         for (std::size_t i = 0; i < 4; ++i) {
-            n[i] = static_cast<std::uint32_t>(b[4 * i]) << 24 | static_cast<std::uint32_t>(b[4 * i + 1]) << 16 |
-                   static_cast<std::uint32_t>(b[4 * i + 2]) << 8 | b[4 * i + 3];
+            n[i] = static_cast<std::uint32_t>(b[4 * i]) << 24 | static_cast<std::uint32_t>(b[4 * i + 1]) << 16
+                   | static_cast<std::uint32_t>(b[4 * i + 2]) << 8 | b[4 * i + 3];
             values[i] = static_cast<std::int32_t>(n[i]);
         }
         got = attempt([&] { return TLiveGUID::FromIntegers(values); });

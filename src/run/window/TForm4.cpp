@@ -15,6 +15,7 @@
 
 #include "platform/error.h"
 #include "platform/files.h"
+#include "run/pass_entry.h"
 #include "run/run_control.h"
 #include "run/run_values.h"
 #include "run/window/pending_list.h"
@@ -215,7 +216,10 @@ void TForm4::RunPass()
     passRunning_ = true;
     AtExit notRunning([this] { passRunning_ = false; });
 
-    const BackupMapping mapping(CurrentSource, CurrentDestination);
+    // What the pass learns about the folders (letter-case twins, names the
+    // drive refuses) holds for every pass of this window.
+    if (!passEntry_)
+        passEntry_ = std::make_unique<PassEntry>(BackupMapping(CurrentSource, CurrentDestination), *copyStep_);
     const int turns = pending_->count();
     std::exception_ptr failure;
     for (int turn = 0; turn < turns && !pending_->empty(); ++turn) {
@@ -227,18 +231,16 @@ void TForm4::RunPass()
         ListBox1->verticalScrollBar()->setValue(0);
         const std::string source = pending_->entry(0);
 
-        const std::string directory = mapping.backupDirectory(source);
-        if (!platform::createDirectories(directory)) {
-            ShowMessage(shown("I can't create directory :" + directory + "\r\nProcess aborted !"));
-            break;
-        }
-        const std::string backup =
-            directory + platform::kPathSeparator + source.substr(source.find_last_of(platform::kPathSeparator) + 1);
+        PassEntry::Result result;
         try {
-            CopyOneFile(source, backup);
+            result = passEntry_->BackUp(source);
         } catch (...) {
             // Ends the pass; the entry stays at the top, unaccounted.
             failure = std::current_exception();
+            break;
+        }
+        if (result.outcome == PassEntry::Outcome::DirectoryFailed) {
+            ShowMessage(shown("I can't create directory :" + result.directory + "\r\nProcess aborted !"));
             break;
         }
         if (PassTurnProbe)

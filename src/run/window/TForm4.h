@@ -12,6 +12,10 @@
 #include "run/copy_step.h"
 #include "ui_TForm4.h"
 
+namespace arvento {
+class PassEntry;
+}
+
 namespace arvento::ui {
 
 class PendingList;
@@ -83,6 +87,7 @@ private:
     TForm1& mainForm_;
     PendingList* pending_ = nullptr;
     std::unique_ptr<CopyStep> copyStep_;
+    std::unique_ptr<PassEntry> passEntry_; // made by the first pass
     QLocale locale_;
     bool activated_ = false;
     bool listed_ = false;

@@ -87,6 +87,9 @@ public:
     // temporary file is then removed and the target left as it was.
     bool commit(const std::string& target);
     int error() const { return error_; }
+    // True when commit() failed because the temporary file was gone (the
+    // backup folder deleted meanwhile): the destination's failure, never the name's.
+    bool lost() const { return lost_; }
 
 private:
     void discard();
@@ -97,6 +100,7 @@ private:
     std::string tempName_;
     FileAge age_ = kNoFile; // given by setAge()
     bool inPlace_ = false;
+    bool lost_ = false;
     int error_ = 0;
 };
 

@@ -90,6 +90,7 @@ bool NewCopy::create(const std::string& directory)
 {
     discard();
     error_ = 0;
+    lost_ = false;
     // The file is made and renamed relative to its directory, so its name
     // costs no room in a path: a backup path that fits the platform's limit
     // also gets its copy when the temporary name is longer than its own.
@@ -214,6 +215,17 @@ bool NewCopy::commit(const std::string& target)
     if (inPlace_) {
         inPlace_ = false;
         return true;
+    }
+    // The temporary file must still be there under its name: a drive that
+    // hides an open file which is deleted (FUSE drives, when the backup folder
+    // is deleted during the copy) would otherwise make the rename fail as if
+    // the copy's name were refused.
+    struct stat own {};
+    if (::fstatat(dirFd_, tempName_.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
+        error_ = errno;
+        lost_ = true;
+        discard();
+        return false;
     }
     if (::renameat(dirFd_, tempName_.c_str(), AT_FDCWD, target.c_str()) != 0) {
         error_ = errno;

@@ -171,6 +171,7 @@ bool NewCopy::create(const std::string& directory)
 {
     discard();
     error_ = 0;
+    lost_ = false;
     std::string base = directory;
     if (!base.empty() && !win32::isSeparator(base.back()))
         base += '\\';

@@ -183,7 +183,7 @@ void CopyStep::Copy(const std::string& source, const std::string& backup, std::i
             inPlace = true;
             continue;
         }
-        if (!inPlace && entryRefused(error))
+        if (!inPlace && !out.lost() && entryRefused(error))
             return;
         throw failure(error);
     }

@@ -9,6 +9,8 @@
 #
 # Usage: drive_leg.sh DRIVE_TESTS [KIND...]   (kinds: ntfs ntfs-nocase exfat fat)
 set -uo pipefail
+# The image tools live in sbin, which a plain user's PATH may lack.
+export PATH="$PATH:/usr/sbin:/sbin"
 tests=$1
 shift
 kinds=("$@")

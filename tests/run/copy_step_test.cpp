@@ -418,6 +418,49 @@ TEST_F(CopyStepTest, AFullDestinationEndsThePassAndKeepsTheOldCopy)
                              "old " + oldCopy + "\nname big.bin\ndone 0\n");
 }
 
+TEST_F(CopyStepTest, AWritableOlderCopyInAFolderThatTakesNoNewFileIsWrittenInPlace)
+{
+    // A user who may write the older copy but not make files in its folder
+    // (root may do both, so the child becomes another user): the copy is
+    // written over in place; a new copy cannot be made there and is skipped.
+    file(src + kSep + "a.txt", "new content", kNew);
+    file(bak + kSep + "a.txt", "old", kOld);
+    file(src + kSep + "b.txt", "brand new", kNew);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    for (const std::string& d : {dir / "src", src, dir / "dst"})
+        ASSERT_EQ(::chmod(d.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(bak.c_str(), 0755), 0);              // the folder: its owner's only
+    ASSERT_EQ(::chmod((bak + kSep + "a.txt").c_str(), 0666), 0); // the copy: anyone's
+    listed(20);
+    const test::ChildReport report = test::runInChild([&](const auto& say) {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            say("skip: cannot become another user");
+            return;
+        }
+        if (::getuid() != 0 && ::access(bak.c_str(), W_OK) == 0) {
+            say("skip: the test runs as the folder's owner");
+            return;
+        }
+        try {
+            run("a.txt");
+            run("b.txt");
+        } catch (const Error& e) {
+            say(std::string("error ") + e.what());
+        }
+        say("a " + test::readFile(bak + kSep + "a.txt"));
+        say("age " + std::string(platform::fileAge(bak + kSep + "a.txt") == platform::fileAge(src + kSep + "a.txt") ? "same" : "other"));
+        for (const std::string& name : namesIn(bak))
+            say("name " + name);
+        say("done " + std::to_string(static_cast<long long>(BytesDone)));
+    });
+    if (report.skipped())
+        GTEST_SKIP() << report.output;
+    ASSERT_TRUE(report.ran) << report.output;
+    // Only a file's owner may give it a chosen time: the copy, another
+    // user's, keeps the time of its rewrite.
+    EXPECT_EQ(report.output, "a new content\nage other\nname a.txt\ndone 11\n");
+}
+
 // Leaves the process no file descriptor beyond the first `spare` free ones,
 // so opening fails with EMFILE: a failure that holds for root too.
 class DescriptorLimit {

@@ -263,7 +263,9 @@ void TForm4::RunPass()
         return nullptr;
     }();
     passRunning_ = false;
-    for (const std::exception_ptr& e : {failure, flushFailure})
+    // One box: a destination that failed during the pass (a drive pulled out)
+    // fails its flush as well, which says nothing new.
+    for (const std::exception_ptr& e : {failure, failure ? nullptr : flushFailure})
         if (e)
             Guard([&] { std::rethrow_exception(e); });
 }

@@ -1,8 +1,8 @@
 #include "app/application.h"
 
-#include "ui/artwork.h"
+#include "ui/common/artwork.h"
 
-#include "ui/error_guard.h"
+#include "ui/common/error_guard.h"
 
 namespace arvento::app {
 

@@ -81,8 +81,15 @@ public:
     // too, to what it is), and commit() gives it again should the rename have
     // changed it. False on failure.
     bool setAge(FileAge age);
+    // Gives the file the owner and permissions (on Windows the hidden, system
+    // and archive attributes) of the file at the path, when there is one.
+    // False on failure.
+    bool takeAttributesOf(const std::string& path);
     // Forces the written data to the disk. False on failure.
     bool flushData();
+    // Forces the data and everything the system keeps about the file to the
+    // disk. False on failure.
+    bool flushAll();
     // Closes the file and renames it over the target. False on failure; the
     // temporary file is then removed and the target left as it was.
     bool commit(const std::string& target);

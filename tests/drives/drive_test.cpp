@@ -17,8 +17,8 @@
 #include "platform/files.h"
 #include "run/copy_step.h"
 #include "run/pass_entry.h"
-#include "run/run_values.h"
-#include "scan/shared_values.h"
+#include "run/run_state.h"
+#include "sets/backup_set.h"
 #include "scan/tree_walk.h"
 #include "status/set_status.h"
 #include "support/temp_dir.h"
@@ -61,18 +61,25 @@ struct PassReport {
 };
 
 // One run of a set: the listing, then a pass over every entry.
+BackupSet setOf(const std::string& source, const std::string& destination)
+{
+    BackupSet set;
+    set.source = source;
+    set.destination = destination;
+    set.filter = "*.*";
+    set.sub = "yes";
+    set.date = "01/01/2020";
+    return set;
+}
+
 PassReport runSet(const std::string& source, const std::string& destination, const Pump& pump = {})
 {
-    YesToAll = NoToAll = false;
-    StopRequested = 0;
-    CurrentSource = source;
-    CurrentDestination = destination;
+    RunState state;
     std::vector<std::string> list;
-    WalkFileList(source, "*.*", "yes", [&](const std::string& path) { list.push_back(path); }, {});
-    TotalBytes = BytesToCopy = 1;
-    BytesDone = 0;
+    WalkFileList(setOf(source, destination), [&](const std::string& path) { list.push_back(path); }, {});
+    state.totalBytes = state.bytesToCopy = 1;
     CountingView view;
-    CopyStep step(view, pump);
+    CopyStep step(view, state, pump);
     PassEntry entries(BackupMapping(source, destination), step);
     PassReport report;
     report.listed = static_cast<int>(list.size());
@@ -97,7 +104,7 @@ PassReport runSet(const std::string& source, const std::string& destination, con
 
 SetStatus statusOf(const std::string& source, const std::string& destination)
 {
-    return EvaluateSetStatus({source, destination, "*.*", "yes", "01/01/2020"}, {});
+    return EvaluateSetStatus(setOf(source, destination), {});
 }
 
 // Every regular file below a directory, by path relative to it.

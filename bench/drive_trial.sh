@@ -88,10 +88,16 @@ run_once() {
     return 0
   fi
   [ -n "$run" ] || { echo "no run window"; kill "$app_pid"; return 1; }
-  # The listing ends when Start is enabled; press it until the pass begins.
-  sleep 1
+  # Start is enabled once the listing has ended: press it until the run's
+  # date stamp changes in the set file, which Start writes before the pass.
+  local stamp
+  stamp=$(grep '^date=' "$work/bin/arvento.ini" || true)
+  for _ in $(seq 3000); do
+    [ "$(grep '^date=' "$work/bin/arvento.ini" || true)" != "$stamp" ] && break
+    xdotool key alt+s
+    sleep 0.2
+  done
   start=$(date +%s.%N)
-  xdotool key alt+s
   for _ in $(seq 36000); do
     if [ -n "$(window '^Warning$')" ]; then questions=$((questions + 1)); xdotool key Escape; sleep 0.1; continue; fi
     if [ -n "$(window '^Error$')" ] || [ -n "$(window '^Information$')" ]; then

@@ -35,7 +35,9 @@ cp "$build/arvento" "$work/bin/arvento"
 cp -a /usr/share/doc "$work/home/src/doc"
 cp -a /usr/include "$work/home/src/include"
 src="$work/home/src"
-listed=$(find -L "$src" -type f ! -path '*/.*' 2>/dev/null | wc -l)
+# What the walk lists: regular files and links to them, nothing hidden, no
+# linked folder entered (links that lead out of the copied trees dangle).
+listed=$(find "$src" -name '.*' -prune -o \( -type f -o \( -type l -xtype f \) \) -print | wc -l)
 
 export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work/home-user"
 mkdir -p "$HOME"

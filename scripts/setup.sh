@@ -8,7 +8,8 @@ bash scripts/install-missing.sh \
   cmake make g++ pkgconf \
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev \
   libgtest-dev googletest \
-  xvfb xauth xdotool openbox fonts-dejavu-core \
+  xvfb xauth xdotool openbox fonts-dejavu-core x11-utils \
+  desktop-file-utils appstream \
   ntfs-3g exfat-fuse exfatprogs dosfstools fusefat fuse3
 
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -11,6 +11,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setOrganizationName(QStringLiteral("Arvento"));
     setApplicationName(QStringLiteral("Arvento"));
     setApplicationVersion(QStringLiteral("2.3"));
+    // The installed desktop entry's name, so that docks and Wayland
+    // compositors put the window under the menu entry and its icon.
+    setDesktopFileName(QStringLiteral("org.arvento.Arvento"));
     setWindowIcon(ui::IconFrom(QStringLiteral(":/images/app_icon.svg")));
 }
 

@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/gui_support.h"
 #include "ui/editor/TForm2.h"
@@ -143,6 +144,14 @@ inline HelpControls controls(const ui::TForm5& w) { return HelpControls(w); }
 inline ui::PendingList& pendingOf(const ui::TForm4& w)
 {
     return *qobject_cast<ui::PendingList*>(control<QListView>(&w, "ListBox1")->model());
+}
+// The run window's pending entries, as their paths' bytes.
+inline std::vector<std::string> pendingEntries(const ui::TForm4& w)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < pendingOf(w).count(); ++i)
+        out.push_back(pendingOf(w).entry(i));
+    return out;
 }
 // True once the run window's listing has finished.
 inline bool listed(const QWidget* w)

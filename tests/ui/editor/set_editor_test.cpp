@@ -18,6 +18,7 @@
 #include "sets/profile_file.h"
 #include "support/file_size_limit.h"
 #include "support/gui_support.h"
+#include "support/set_files.h"
 #include "support/window_controls.h"
 #include "ui/common/dialogs.h"
 #include "ui/editor/TForm2.h"
@@ -34,10 +35,6 @@ const std::string kIdA = "A0000000-0000-0000-0000-00000000000A";
 const std::string kIdB = "B0000000-0000-0000-0000-00000000000B";
 const std::string kIdC = "C0000000-0000-0000-0000-00000000000C";
 
-std::string section(const std::string& id, const std::string& body)
-{
-    return "[" + id + "]\r\n" + body;
-}
 
 // The lines of one section as they stand in the file, header included.
 std::string sectionText(const std::string& file, const std::string& id)

@@ -16,6 +16,7 @@
 #include "sets/profile_file.h"
 #include "status/set_status.h"
 #include "support/gui_support.h"
+#include "support/set_files.h"
 #include "support/window_controls.h"
 #include "ui/common/dialogs.h"
 #include "ui/editor/TForm2.h"
@@ -33,17 +34,7 @@ namespace {
 constexpr std::int64_t kOld = 1600000000;
 constexpr std::int64_t kNew = 1700000000;
 
-std::string section(const std::string& id, const std::string& body)
-{
-    return "[" + id + "]\r\n" + body;
-}
 
-std::string setBody(const std::string& name, const std::string& source, const std::string& destination,
-                    const std::string& sub = "yes", const std::string& extra = "")
-{
-    return "setname=" + name + "\r\nsource=" + source + "\r\nsub=" + sub + "\r\nfilter=*.*\r\ndestination="
-        + destination + "\r\n" + extra;
-}
 
 
 // A run window whose list is ready.
@@ -161,7 +152,7 @@ private slots:
             test::writeFile(path(std::string("src/Work/") + name), name);
         test::makeDirs(path("dst"));
         env->writeSetFile(section("C0000000-0000-0000-0000-000000000001",
-                                  setBody("Work", path("src/Work"), path("dst"), "yes", "date=earlier\r\n")));
+                                  setBody({"Work", path("src/Work"), path("dst"), "yes", "*.*", "earlier"})));
         open();
         QCOMPARE(form->RowImageIndex(0), int(NotCurrent));
         form->SelectRow(0);
@@ -185,7 +176,7 @@ private slots:
         test::writeFile(path("src/Work/a.txt"), "a");
         test::makeDirs(path("dst"));
         env->writeSetFile(section("C0000000-0000-0000-0000-000000000001",
-                                  setBody("Work", path("src/Work"), path("dst"), "no", "date=earlier\r\n")));
+                                  setBody({"Work", path("src/Work"), path("dst"), "no", "*.*", "earlier"})));
         open();
         form->SelectRow(0);
         onNextRunWindow(false);
@@ -201,11 +192,11 @@ private slots:
         test::makeDirs(path("dst"));
         const std::string missing = path("gone");
         env->writeSetFile(
-            section("C0000000-0000-0000-0000-000000000001", setBody("No source", missing, path("dst"), "yes", "date=x\r\n"))
+            section("C0000000-0000-0000-0000-000000000001", setBody({"No source", missing, path("dst"), "yes", "*.*", "x"}))
             + section("C0000000-0000-0000-0000-000000000002",
-                      setBody("No destination", path("src/Work"), missing, "yes", "date=x\r\n"))
+                      setBody({"No destination", path("src/Work"), missing, "yes", "*.*", "x"}))
             + section("C0000000-0000-0000-0000-000000000003",
-                      setBody("Bad sub", path("src/Work"), path("dst"), "Yes", "date=x\r\n")));
+                      setBody({"Bad sub", path("src/Work"), path("dst"), "Yes", "*.*", "x"})));
         open();
         const QRect frame = form->frameGeometry();
         struct Case {
@@ -249,11 +240,11 @@ private slots:
         }
         env->writeSetFile(
             section("D0000000-0000-0000-0000-000000000001",
-                    setBody("One", path("src/One"), path("dstOne"), "yes", "date=x\r\n"))
+                    setBody({"One", path("src/One"), path("dstOne"), "yes", "*.*", "x"}))
             + section("D0000000-0000-0000-0000-000000000002",
-                      setBody("Two", path("src/Two"), path("dstTwo"), "YES", "date=x\r\n"))
+                      setBody({"Two", path("src/Two"), path("dstTwo"), "YES", "*.*", "x"}))
             + section("D0000000-0000-0000-0000-000000000003",
-                      setBody("Three", path("src/Three"), path("dstThree"), "yes", "date=x\r\n")));
+                      setBody({"Three", path("src/Three"), path("dstThree"), "yes", "*.*", "x"})));
         open();
         QString caption;
         onNextRunWindow(true, &caption);
@@ -279,13 +270,13 @@ private slots:
         test::setMtime(path("dst/Cur/f.txt"), kOld);
         test::writeFile(path("src/Three/f.txt"), "3");
         env->writeSetFile(section("D0000000-0000-0000-0000-000000000001",
-                                  setBody("One", path("src/One"), path("dst"), "yes", "date=x\r\n"))
+                                  setBody({"One", path("src/One"), path("dst"), "yes", "*.*", "x"}))
                           + section("D0000000-0000-0000-0000-000000000002",
-                                    setBody("Gone", path("src/Gone"), path("dst"), "yes", "date=x\r\n"))
+                                    setBody({"Gone", path("src/Gone"), path("dst"), "yes", "*.*", "x"}))
                           + section("D0000000-0000-0000-0000-000000000003",
-                                    setBody("Cur", path("src/Cur"), path("dst"), "yes", "date=x\r\n"))
+                                    setBody({"Cur", path("src/Cur"), path("dst"), "yes", "*.*", "x"}))
                           + section("D0000000-0000-0000-0000-000000000004",
-                                    setBody("Three", path("src/Three"), path("dst"), "no", "date=x\r\n")));
+                                    setBody({"Three", path("src/Three"), path("dst"), "no", "*.*", "x"})));
         open();
         QCOMPARE(form->RowImageIndex(1), int(DirectoryMissing));
         QCOMPARE(form->RowImageIndex(2), int(Current));
@@ -328,7 +319,7 @@ private slots:
         test::setMtime(path("src/One/f.txt"), kOld);
         test::setMtime(path("dst/One/f.txt"), kOld);
         env->writeSetFile(section("D0000000-0000-0000-0000-000000000001",
-                                  setBody("One", path("src/One"), path("dst"), "yes", "date=x\r\n")));
+                                  setBody({"One", path("src/One"), path("dst"), "yes", "*.*", "x"})));
         form->FormActivate();
         QCOMPARE(form->RowImageIndex(0), int(Current));
         setNextAnswer(mrOk);
@@ -341,7 +332,7 @@ private slots:
     {
         test::makeDirs(path("src/One"));
         env->writeSetFile(section("D0000000-0000-0000-0000-000000000001",
-                                  setBody("One", path("src/One"), path("dst"), "yes", "date=x\r\n")));
+                                  setBody({"One", path("src/One"), path("dst"), "yes", "*.*", "x"})));
         open();
 
         // Add with a row selected does nothing at all.
@@ -394,7 +385,7 @@ private slots:
     {
         test::makeDirs(path("src/One"));
         env->writeSetFile(section("D0000000-0000-0000-0000-000000000001",
-                                  setBody("One", path("src/One"), "", "yes", "date=x\r\n")));
+                                  setBody({"One", path("src/One"), "", "yes", "*.*", "x"})));
         open();
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");

@@ -16,6 +16,7 @@
 
 #include "platform/error.h"
 #include "support/gui_support.h"
+#include "support/set_files.h"
 #include "support/window_controls.h"
 #include "ui/common/dialogs.h"
 #include "ui/main/TForm1.h"
@@ -26,10 +27,6 @@ using namespace arvento::test;
 
 namespace {
 
-std::string section(const std::string& id, const std::string& body)
-{
-    return "[" + id + "]\r\n" + body;
-}
 
 } // namespace
 

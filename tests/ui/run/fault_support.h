@@ -10,6 +10,7 @@
 
 #include "ui/run/TForm4.h"
 #include "support/gui_support.h"
+#include "support/set_files.h"
 #include "support/window_controls.h"
 #include "support/temp_dir.h"
 
@@ -18,17 +19,7 @@ namespace arvento::test {
 inline constexpr std::int64_t kOld = 1600000000;
 inline constexpr std::int64_t kNew = 1700000000;
 
-inline std::string section(const std::string& id, const std::string& body)
-{
-    return "[" + id + "]\r\n" + body;
-}
 
-inline std::string setBody(const std::string& name, const std::string& source, const std::string& destination,
-                           const std::string& extra = "")
-{
-    return "setname=" + name + "\r\nsource=" + source + "\r\nsub=yes\r\nfilter=*.*\r\ndestination=" + destination
-        + "\r\n" + extra;
-}
 
 inline void fileAt(const std::string& path, const std::string& content, std::int64_t mtime)
 {

@@ -120,7 +120,7 @@ private:
     // One set, selected, with its values loaded as the opener loads them.
     void selectSet(const std::string& destination)
     {
-        env->writeSetFile(section(kSetId, setBody("Docs", src, destination)));
+        env->writeSetFile(section(kSetId, setBody({"Docs", src, destination})));
         mainForm = std::make_unique<TForm1>(env->sets());
         mainForm->RefreshSetList();
         mainForm->SelectRow(0);
@@ -136,13 +136,6 @@ private:
         return form;
     }
 
-    static std::vector<std::string> entries(const TForm4& form)
-    {
-        std::vector<std::string> out;
-        for (int i = 0; i < pendingOf(form).count(); ++i)
-            out.push_back(pendingOf(form).entry(i));
-        return out;
-    }
 
     // Start, Stop/Pause, Close.
     static QString buttons(const TForm4& form)
@@ -231,7 +224,7 @@ private slots:
         for (const std::string& name : names)
             expected.push_back(src + "/" + name);
         expected.push_back(src + "/link.bin");
-        std::vector<std::string> listed = entries(*form);
+        std::vector<std::string> listed = pendingEntries(*form);
         std::sort(listed.begin(), listed.end());
         std::sort(expected.begin(), expected.end());
         QCOMPARE(listed, expected);
@@ -274,7 +267,7 @@ private slots:
 
         selectSet(dst);
         auto form = openWindow();
-        QCOMPARE(entries(*form), (std::vector<std::string> {src + "/top.txt", deep + "/a", deep + "/ab",
+        QCOMPARE(pendingEntries(*form), (std::vector<std::string> {src + "/top.txt", deep + "/a", deep + "/ab",
                                                              src + "/zz/after.txt"}));
         controls(*form).Button4->click();
 
@@ -430,7 +423,7 @@ private slots:
         const std::string content = binaryContent(100000, 7);
         fileAt(src + "/data.bin", content, kNew);
         fileAt(src + "/other.txt", "untouched", kNew);
-        env->writeSetFile(section(kSetId, setBody("Docs", src, dst, "date=earlier\r\n")));
+        env->writeSetFile(section(kSetId, setBody({"Docs", src, dst, "yes", "*.*", "earlier"})));
         mainForm = std::make_unique<TForm1>(env->sets());
         mainForm->FormActivate();
         QCOMPARE(mainForm->RowImageIndex(0), int(NotCurrent));

@@ -22,6 +22,7 @@
 #include "sets/profile_file.h"
 #include "support/file_size_limit.h"
 #include "support/gui_support.h"
+#include "support/set_files.h"
 #include "run_window_trees.h"
 #include "ui/main/TForm1.h"
 #include "ui/common/dialogs.h"
@@ -41,10 +42,6 @@ const std::string kRunId = "B0000000-0000-0000-0000-000000000002";
 constexpr std::int64_t kOld = 1600000000;
 constexpr std::int64_t kNew = 1700000000;
 
-std::string section(const std::string& id, const std::string& body)
-{
-    return "[" + id + "]\r\n" + body;
-}
 
 void file(const std::string& path, const std::string& content, std::int64_t mtime)
 {
@@ -109,13 +106,6 @@ private:
 
     static QString zeroMegabytes() { return QStringLiteral("0") + QLocale::system().decimalPoint() + QStringLiteral("00 MB"); }
 
-    static std::vector<std::string> entries(const TForm4& form)
-    {
-        std::vector<std::string> out;
-        for (int i = 0; i < pendingOf(form).count(); ++i)
-            out.push_back(pendingOf(form).entry(i));
-        return out;
-    }
 
 private slots:
     void init()
@@ -221,7 +211,7 @@ private slots:
         state.stopRequested = false;
         auto form = openWindow(true);
 
-        QCOMPARE(entries(*form), (std::vector<std::string> {src + "/big.bin", src + "/Sub/b.txt"}));
+        QCOMPARE(pendingEntries(*form), (std::vector<std::string> {src + "/big.bin", src + "/Sub/b.txt"}));
         QCOMPARE(controls(*form).ListBox1->model()->index(1, 0).data().toString(), QFile::decodeName((src + "/Sub/b.txt").c_str()));
         QCOMPARE(state.totalBytes, 12948500.0);
         QCOMPARE(state.bytesToCopy, 12948500.0);
@@ -449,7 +439,7 @@ private slots:
 
         QCOMPARE(during, QStringLiteral("S--")); // stopping
         QCOMPARE(turns, 1);
-        QCOMPARE(entries(*form), (std::vector<std::string> {src + "/b", src + "/c"}));
+        QCOMPARE(pendingEntries(*form), (std::vector<std::string> {src + "/b", src + "/c"}));
         QVERIFY(test::exists(bak + "/a"));
         QVERIFY(!test::exists(bak + "/b"));
         QCOMPARE(buttons(*form), QStringLiteral("S-C")); // paused
@@ -599,7 +589,7 @@ private slots:
         controls(*form).Button4->click();
         QCOMPARE(turns, 3);
         // a was dealt with twice (copied, then accounted again), b once; c is left.
-        QCOMPARE(entries(*form), std::vector<std::string> {src + "/c"});
+        QCOMPARE(pendingEntries(*form), std::vector<std::string> {src + "/c"});
         QCOMPARE(state.bytesDone, 15.0);
         QCOMPARE(buttons(*form), QStringLiteral("-PC")); // halted
     }

@@ -371,7 +371,7 @@ private slots:
         const std::string oldCopy = "the previous good backup copy";
         fileAt(src + "/big.bin", content, kNew);
         fileAt(bak + "/big.bin", oldCopy, kOld);
-        env->writeSetFile(section(kSetId, setBody("Docs", src, dst, "date=earlier\r\n")));
+        env->writeSetFile(section(kSetId, setBody({"Docs", src, dst, "yes", "*.*", "earlier"})));
 
         // Killed while the copy is in hand.
         const auto threshold = static_cast<long long>(fraction * kLargeFile);
@@ -415,7 +415,7 @@ private slots:
         // fails part-way with a full disk.
         fileAt(src + "/big.bin", "small", kNew);
         fileAt(src + "/z.txt", "z", kNew);
-        env->writeSetFile(section(kSetId, setBody("Docs", src, dst, "date=earlier\r\n")));
+        env->writeSetFile(section(kSetId, setBody({"Docs", src, dst, "yes", "*.*", "earlier"})));
         Child child({"full", env->setFile(), dst});
         QVERIFY(child.started());
         std::vector<std::string> report;
@@ -455,14 +455,14 @@ private slots:
         for (int i = 0; i < 40; ++i) {
             char id[37];
             std::snprintf(id, sizeof id, "E0000000-0000-0000-0000-%012d", i);
-            others += section(id, setBody("Set " + std::to_string(i), "/nonexistent/" + std::string(1500, 's'),
-                                          "/nonexistent/" + std::string(500, 'd'), "date=01/02/2003\r\n"));
+            others += section(id, setBody({"Set " + std::to_string(i), "/nonexistent/" + std::string(1500, 's'),
+                                           "/nonexistent/" + std::string(500, 'd'), "yes", "*.*", "01/02/2003"}));
         }
         makeDirs(src + "/empty");
         const std::string targetBody =
             cmd == "remove" ? "setname=Target\r\nsource=source value\r\nsub=sub value\r\nfilter=filter value\r\n"
                               "destination=destination value\r\ndate=date value\r\n"
-                            : setBody("Target", src + "/empty", dst, "date=earlier\r\n");
+                            : setBody({"Target", src + "/empty", dst, "yes", "*.*", "earlier"});
         const std::string initial = others + section(kSetId, targetBody);
         env->writeSetFile(initial);
 
@@ -473,14 +473,14 @@ private slots:
                 return true;
             if (cmd == "edit") {
                 for (const char* name : {"Alpha", "Beta"})
-                    if (file == others + section(kSetId, setBody(name, src + "/empty", dst)))
+                    if (file == others + section(kSetId, setBody({name, src + "/empty", dst})))
                         return true;
                 return false;
             }
             if (cmd == "remove")
                 return file == others;
             // stamp: the set's last line is its date, "marker" or a date text.
-            const std::string head = others + section(kSetId, setBody("Target", src + "/empty", dst)) + "date=";
+            const std::string head = others + section(kSetId, setBody({"Target", src + "/empty", dst})) + "date=";
             if (file.size() <= head.size() + 2 || file.compare(0, head.size(), head) != 0 || !file.ends_with("\r\n"))
                 return false;
             const std::string value = file.substr(head.size(), file.size() - head.size() - 2);

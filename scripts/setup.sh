@@ -10,7 +10,8 @@ bash scripts/install-missing.sh \
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev \
   libgtest-dev googletest \
   xvfb xauth xdotool openbox fonts-dejavu-core x11-utils \
-  desktop-file-utils appstream
+  desktop-file-utils appstream \
+  ntfs-3g exfat-fuse exfatprogs dosfstools fusefat fuse3
 if [ "${1:-}" = "--install-only" ]; then
   exit 0
 fi

@@ -7,6 +7,7 @@
 // osErrorText() words it for the user.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -69,10 +70,16 @@ public:
 
     // Creates the temporary file in the directory. False when it cannot.
     bool create(const std::string& directory);
+    // Instead of a temporary file, the existing copy itself, opened to be
+    // written over: for a directory where no new file may be made. Nothing
+    // stands for the old content then; commit() only closes it.
+    bool openInPlace(const std::string& target);
     const std::string& temporaryPath() const { return tempPath_; }
     // Writes all the bytes; false on failure (a short write included).
     bool write(const void* data, std::size_t count);
-    // Gives the file the last-write time of this age. False on failure.
+    // Gives the file the last-write time of this age (the access time is set
+    // too, to what it is), and commit() gives it again should the rename have
+    // changed it. False on failure.
     bool setAge(FileAge age);
     // Gives the file the owner and permissions (on Windows the hidden, system
     // and archive attributes) of the file at the path, when there is one.
@@ -87,6 +94,9 @@ public:
     // temporary file is then removed and the target left as it was.
     bool commit(const std::string& target);
     int error() const { return error_; }
+    // True when commit() failed because the temporary file was gone (the
+    // backup folder deleted meanwhile): the destination's failure, never the name's.
+    bool lost() const { return lost_; }
 
 private:
     void discard();
@@ -95,6 +105,9 @@ private:
     int dirFd_ = -1;        // POSIX: the backup directory, while the temporary file exists
     std::string tempPath_;
     std::string tempName_;
+    FileAge age_ = kNoFile; // given by setAge()
+    bool inPlace_ = false;
+    bool lost_ = false;
     int error_ = 0;
 };
 
@@ -105,6 +118,34 @@ std::string copyTemporaryName();
 // Removes the temporary files of copies that never finished (a killed run)
 // from the directory. Only regular files under our own names are touched.
 void removeCopyLeftovers(const std::string& directory);
+
+// Whether a failure to make a backup copy or folder (to create, write or
+// rename it) belongs to that one entry, its name (characters, length), its size
+// or its permissions, so the others can still be made; or to the destination
+// itself (no space, an I/O error, a read-only file system, the drive gone, the
+// backup folder deleted). The same code can mean either (exFAT answers "No
+// such file or directory" for a name it refuses), so the entry is only blamed
+// while the directory that was to hold it still exists.
+bool isEntryRefusal(int error, const std::string& directory);
+// True for the codes that mean the process may not make or replace an entry
+// there (an older copy may still be written over in place).
+bool isPermissionRefusal(int error);
+
+// Creates the directory and every missing one above it. 0 when the directory
+// exists afterwards; otherwise the error code, with `failed` set to the
+// directory that could not be made.
+int makeDirectories(const std::string& path, std::string& failed);
+// True when a new entry under a plain name of ours can be made in the
+// directory (it is made and removed again).
+bool acceptsNewEntries(const std::string& directory);
+// Whether the file system holding the directory takes two names that differ
+// only in letter case for one and the same entry, found out by making a file
+// there and looking for it under its name in the other case. Nothing when no
+// file can be made there.
+std::optional<bool> ignoresLetterCase(const std::string& directory);
+// The name with every letter made upper case (UTF-8; on Windows the ANSI code
+// page), so that names a case-ignoring drive takes for one compare equal.
+std::string foldLetterCase(std::string_view name);
 
 // Flushes everything written to the file system that holds the directory
 // (on Windows, the directory itself: the copies were flushed one by one).

@@ -1,7 +1,9 @@
 #include "platform/copy_files.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
+#include <cwctype>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,6 +90,7 @@ bool NewCopy::create(const std::string& directory)
 {
     discard();
     error_ = 0;
+    lost_ = false;
     // The file is made and renamed relative to its directory, so its name
     // costs no room in a path: a backup path that fits the platform's limit
     // also gets its copy when the temporary name is longer than its own.
@@ -123,6 +126,20 @@ bool NewCopy::create(const std::string& directory)
     return false;
 }
 
+bool NewCopy::openInPlace(const std::string& target)
+{
+    discard();
+    error_ = 0;
+    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
+    fd_ = fd;
+    inPlace_ = true;
+    return true;
+}
+
 bool NewCopy::write(const void* data, std::size_t count)
 {
     const char* p = static_cast<const char*>(data);
@@ -144,19 +161,35 @@ bool NewCopy::write(const void* data, std::size_t count)
     return true;
 }
 
+namespace {
+
+// Both times given as numbers: some drives (exfat-fuse) take a time change that
+// leaves the access time alone ("omit") and then drop the last-write time too.
+// The access time is the one the file has.
+bool setTimes(int dirFd, const char* name, int fd, std::int64_t utcSeconds)
+{
+    struct stat st {};
+    const int statResult = fd >= 0 ? ::fstat(fd, &st) : ::fstatat(dirFd, name, &st, 0);
+    if (statResult != 0)
+        return false;
+    timespec times[2];
+    times[0] = st.st_atim;
+    times[1].tv_sec = static_cast<time_t>(utcSeconds);
+    times[1].tv_nsec = 0;
+    return fd >= 0 ? ::futimens(fd, times) == 0 : ::utimensat(dirFd, name, times, 0) == 0;
+}
+
+} // namespace
+
 bool NewCopy::setAge(FileAge age)
 {
     if (age == kNoFile)
         return false;
-    timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT; // the last access stays
-    times[1].tv_sec = static_cast<time_t>(utcFromAge(age, currentUtcOffset()));
-    times[1].tv_nsec = 0;
-    if (::futimens(static_cast<int>(fd_), times) != 0) {
+    if (!setTimes(-1, nullptr, static_cast<int>(fd_), utcFromAge(age, currentUtcOffset()))) {
         error_ = errno;
         return false;
     }
+    age_ = age;
     return true;
 }
 
@@ -204,6 +237,21 @@ bool NewCopy::commit(const std::string& target)
         discard();
         return false;
     }
+    if (inPlace_) {
+        inPlace_ = false;
+        return true;
+    }
+    // The temporary file must still be there under its name: a drive that
+    // hides an open file which is deleted (FUSE drives, when the backup folder
+    // is deleted during the copy) would otherwise make the rename fail as if
+    // the copy's name were refused.
+    struct stat own {};
+    if (::fstatat(dirFd_, tempName_.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
+        error_ = errno;
+        lost_ = true;
+        discard();
+        return false;
+    }
     if (::renameat(dirFd_, tempName_.c_str(), AT_FDCWD, target.c_str()) != 0) {
         error_ = errno;
         discard();
@@ -213,6 +261,14 @@ bool NewCopy::commit(const std::string& target)
     tempName_.clear();
     ::close(dirFd_);
     dirFd_ = -1;
+    // Some drives (fusefat) give a file the time of its rename. Set again,
+    // the copy still carries its source's age; a failure is left for a later
+    // run to find, as any failure to set the time.
+    if (age_ != kNoFile) {
+        struct stat st {};
+        if (::stat(target.c_str(), &st) == 0 && ageFromUtc(st.st_mtim.tv_sec, currentUtcOffset()) != age_)
+            setTimes(AT_FDCWD, target.c_str(), -1, utcFromAge(age_, currentUtcOffset()));
+    }
     return true;
 }
 
@@ -221,6 +277,7 @@ void NewCopy::discard()
     if (fd_ >= 0)
         ::close(static_cast<int>(fd_));
     fd_ = -1;
+    inPlace_ = false;
     if (!tempName_.empty())
         ::unlinkat(dirFd_, tempName_.c_str(), 0);
     tempPath_.clear();
@@ -244,6 +301,169 @@ void removeCopyLeftovers(const std::string& directory)
             ::unlinkat(fd, e->d_name, 0);
     }
     ::closedir(dir);
+}
+
+bool isPermissionRefusal(int error)
+{
+    return error == EACCES || error == EPERM;
+}
+
+bool isEntryRefusal(int error, const std::string& directory)
+{
+    switch (error) {
+    case EINVAL:       // characters the drive refuses (ntfs-3g with windows_names)
+    case ENOENT:       // the same on exFAT
+    case EPERM:        // the same on FAT; or permissions, as EACCES
+    case EACCES:
+    case ENAMETOOLONG:
+    case EILSEQ:       // a name not in the drive's character set
+    case EEXIST:       // a name the drive takes for another entry's
+    case EISDIR:
+    case ENOTEMPTY:
+    case EFBIG:        // larger than the drive can hold (FAT32: 4 GiB)
+    case EMFILE:       // the process's own limits, not the drive's
+    case ENFILE:
+        return directoryExists(directory.empty() ? std::string(".") : directory);
+    default:
+        return false;
+    }
+}
+
+int makeDirectories(const std::string& path, std::string& failed)
+{
+    failed.clear();
+    if (path.empty()) {
+        failed = path;
+        return ENOENT;
+    }
+    if (directoryExists(path))
+        return 0;
+    // Each prefix that ends before a separator, then the whole path; one that
+    // exists is passed, the first that cannot be made is the answer.
+    for (std::size_t i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && (path[i] != '/' || path[i - 1] == '/'))
+            continue;
+        std::string prefix = path.substr(0, i);
+        if (::mkdir(prefix.c_str(), 0777) == 0)
+            continue;
+        const int error = errno;
+        if (directoryExists(prefix))
+            continue;
+        failed = std::move(prefix);
+        return error == EEXIST ? ENOTDIR : error;
+    }
+    if (directoryExists(path))
+        return 0;
+    failed = path;
+    return ENOENT;
+}
+
+namespace {
+
+// A probe file under a fresh name of ours in the directory; -1 when none can be made.
+int makeProbe(int dirFd, std::string& name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = copyTemporaryName();
+        const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool acceptsNewEntries(const std::string& directory)
+{
+    const int dirFd = ::open(directory.empty() ? "." : directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return false;
+    std::string name;
+    const int fd = makeProbe(dirFd, name);
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlinkat(dirFd, name.c_str(), 0);
+    }
+    ::close(dirFd);
+    return fd >= 0;
+}
+
+std::optional<bool> ignoresLetterCase(const std::string& directory)
+{
+    const int dirFd = ::open(directory.empty() ? "." : directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return std::nullopt;
+    std::string name;
+    const int fd = makeProbe(dirFd, name);
+    if (fd < 0) {
+        ::close(dirFd);
+        return std::nullopt;
+    }
+    ::close(fd);
+    // Our names hold letters ("arvento" at least); each one in the other case.
+    std::string other = name;
+    for (char& c : other) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    struct stat st {};
+    const bool found = ::fstatat(dirFd, other.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    ::unlinkat(dirFd, name.c_str(), 0);
+    ::close(dirFd);
+    return found;
+}
+
+std::string foldLetterCase(std::string_view name)
+{
+    std::string out;
+    out.reserve(name.size());
+    // Letters beyond ASCII by the C library's UTF-8 table (made once, never changed).
+    static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    for (std::size_t i = 0; i < name.size();) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x80) {
+            out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        // One UTF-8 sequence; bytes that are not one are kept as they are.
+        const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        char32_t code = length == 4 ? c & 0x07 : length == 3 ? c & 0x0F : c & 0x1F;
+        bool valid = length > 1 && i + static_cast<std::size_t>(length) <= name.size();
+        for (int k = 1; valid && k < length; ++k) {
+            const auto b = static_cast<unsigned char>(name[i + static_cast<std::size_t>(k)]);
+            valid = (b & 0xC0) == 0x80;
+            code = (code << 6) | (b & 0x3F);
+        }
+        if (!valid || !utf8) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const auto upper = static_cast<char32_t>(::towupper_l(static_cast<wint_t>(code), utf8));
+        if (upper < 0x80) {
+            out += static_cast<char>(upper);
+        } else if (upper < 0x800) {
+            out += static_cast<char>(0xC0 | (upper >> 6));
+            out += static_cast<char>(0x80 | (upper & 0x3F));
+        } else if (upper < 0x10000) {
+            out += static_cast<char>(0xE0 | (upper >> 12));
+            out += static_cast<char>(0x80 | ((upper >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (upper & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (upper >> 18));
+            out += static_cast<char>(0x80 | ((upper >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((upper >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (upper & 0x3F));
+        }
+        i += static_cast<std::size_t>(length);
+    }
+    return out;
 }
 
 int syncFileSystem(const std::string& directory)

@@ -171,6 +171,7 @@ bool NewCopy::create(const std::string& directory)
 {
     discard();
     error_ = 0;
+    lost_ = false;
     std::string base = directory;
     if (!base.empty() && !win32::isSeparator(base.back()))
         base += '\\';
@@ -191,6 +192,21 @@ bool NewCopy::create(const std::string& directory)
     }
     error_ = ERROR_FILE_EXISTS;
     return false;
+}
+
+bool NewCopy::openInPlace(const std::string& target)
+{
+    discard();
+    error_ = 0;
+    const HANDLE h = ::CreateFileA(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        error_ = lastError();
+        return false;
+    }
+    fd_ = valueOf(h);
+    inPlace_ = true;
+    return true;
 }
 
 bool NewCopy::write(const void* data, std::size_t count)
@@ -220,10 +236,15 @@ bool NewCopy::setAge(FileAge age)
         error_ = ERROR_INVALID_PARAMETER;
         return false;
     }
-    if (!::SetFileTime(handleOf(fd_), nullptr, nullptr, &lastWrite)) {
+    // Both times given, the access time as now: drives that keep no access
+    // time of their own must not take the call for less than it is.
+    FILETIME lastAccess {};
+    ::GetSystemTimeAsFileTime(&lastAccess);
+    if (!::SetFileTime(handleOf(fd_), nullptr, &lastAccess, &lastWrite)) {
         error_ = lastError();
         return false;
     }
+    age_ = age;
     return true;
 }
 
@@ -270,12 +291,20 @@ bool NewCopy::commit(const std::string& target)
         discard();
         return false;
     }
+    if (inPlace_) {
+        inPlace_ = false;
+        return true;
+    }
     if (!replaceWith(tempPath_, target)) {
         error_ = lastError();
         discard();
         return false;
     }
     tempPath_.clear();
+    // A drive that gave the copy the time of its rename: set again; a failure
+    // is left for a later run to find, as any failure to set the time.
+    if (age_ != kNoFile && fileAge(target) != age_)
+        setFileAge(target, age_);
     return true;
 }
 
@@ -284,6 +313,9 @@ void NewCopy::discard()
     if (isOpen(fd_))
         ::CloseHandle(handleOf(fd_));
     fd_ = -1;
+    if (inPlace_)
+        tempPath_.clear(); // the copy itself: nothing to remove
+    inPlace_ = false;
     if (!tempPath_.empty())
         removeFile(tempPath_);
     tempPath_.clear();
@@ -303,6 +335,133 @@ void removeCopyLeftovers(const std::string& directory)
         if (!(data.dwFileAttributes & kNotAFile) && isCopyLeftoverName(data.cFileName))
             ::DeleteFileA((base + data.cFileName).c_str());
     } while (search.next(data));
+}
+
+bool isPermissionRefusal(int error)
+{
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+bool isEntryRefusal(int error, const std::string& directory)
+{
+    switch (error) {
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+    case ERROR_DIRECTORY:
+    case ERROR_DIR_NOT_EMPTY:
+    case ERROR_FILE_TOO_LARGE:
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return directoryExists(directory.empty() ? std::string(".") : directory);
+    default:
+        return false;
+    }
+}
+
+int makeDirectories(const std::string& path, std::string& failed)
+{
+    failed.clear();
+    if (path.empty()) {
+        failed = path;
+        return ERROR_PATH_NOT_FOUND;
+    }
+    if (directoryExists(path))
+        return 0;
+    // Each prefix that ends before a separator, then the whole path. The
+    // drive ("C:") and a network path's server and share cannot be made and
+    // need not be: a prefix that exists, or lies within the drive part, is passed.
+    const std::size_t drive = win32::drivePart(path).size();
+    for (std::size_t i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && (!win32::isSeparator(path[i]) || win32::isSeparator(path[i - 1])))
+            continue;
+        if (i <= drive)
+            continue;
+        std::string prefix = path.substr(0, i);
+        if (::CreateDirectoryA(prefix.c_str(), nullptr))
+            continue;
+        const int error = lastError();
+        if (directoryExists(prefix))
+            continue;
+        failed = std::move(prefix);
+        return error == ERROR_ALREADY_EXISTS ? ERROR_DIRECTORY : error;
+    }
+    if (directoryExists(path))
+        return 0;
+    failed = path;
+    return ERROR_PATH_NOT_FOUND;
+}
+
+namespace {
+
+// A probe file under a fresh name of ours in the directory; its path, or
+// empty when none can be made.
+std::string makeProbe(const std::string& directory)
+{
+    std::string base = directory;
+    if (!base.empty() && !win32::isSeparator(base.back()))
+        base += '\\';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string path = base + copyTemporaryName();
+        win32::Handle h(createNew(path));
+        if (h.valid())
+            return path;
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            return {};
+    }
+    return {};
+}
+
+} // namespace
+
+bool acceptsNewEntries(const std::string& directory)
+{
+    const std::string probe = makeProbe(directory);
+    if (probe.empty())
+        return false;
+    removeFile(probe);
+    return true;
+}
+
+std::optional<bool> ignoresLetterCase(const std::string& directory)
+{
+    const std::string probe = makeProbe(directory);
+    if (probe.empty())
+        return std::nullopt;
+    // Our names hold letters ("arvento" at least); the name part in the other case.
+    std::string other = probe;
+    for (std::size_t i = probe.find_last_of("\\/") + 1; i < other.size(); ++i) {
+        char& c = other[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    const bool found = ::GetFileAttributesA(other.c_str()) != INVALID_FILE_ATTRIBUTES;
+    removeFile(probe);
+    return found;
+}
+
+std::string foldLetterCase(std::string_view name)
+{
+    std::string out(name);
+    if (out.empty())
+        return out;
+    // Upper case by the system's table, as the file systems of Windows compare names.
+    const int length = ::LCMapStringA(LOCALE_INVARIANT, LCMAP_UPPERCASE, out.data(), static_cast<int>(out.size()),
+                                      nullptr, 0);
+    if (length <= 0)
+        return out;
+    std::string upper(static_cast<std::size_t>(length), '\0');
+    ::LCMapStringA(LOCALE_INVARIANT, LCMAP_UPPERCASE, out.data(), static_cast<int>(out.size()), upper.data(), length);
+    return upper;
 }
 
 int syncFileSystem(const std::string& directory)

@@ -140,9 +140,13 @@ bool setFileAge(const std::string& path, FileAge age)
 {
     if (path.empty() || age == kNoFile)
         return false;
+    // Both times as numbers, the access time as it is: some drives
+    // (exfat-fuse) drop the whole change when the access time is "omitted".
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
     timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT; // last access stays
+    times[0] = st.st_atim;
     times[1].tv_sec = static_cast<std::time_t>(utcFromAge(age, currentUtcOffset()));
     times[1].tv_nsec = 0;
     return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;

@@ -118,8 +118,9 @@ void CopyStep::Copy(const std::string& source, const std::string& backup, std::i
     view_.ShowCurrentFile(source);
 
     // A source that cannot be opened, or a backup copy that cannot be made
-    // (a read-only copy, a directory or special file in its place, a directory
-    // that refuses new files), is skipped without a word and not accounted.
+    // (a read-only copy, a directory or special file in its place, a name or
+    // size the drive refuses, a directory that refuses new files), is skipped
+    // without a word and not accounted.
     platform::SourceFile in;
     if (!in.open(source))
         return;
@@ -127,17 +128,74 @@ void CopyStep::Copy(const std::string& source, const std::string& backup, std::i
     if (target == platform::BackupTarget::Blocked)
         return;
     const std::string directory = backup.substr(0, backup.find_last_of(kPathSeparator) + 1);
+    const std::string where = directory.empty() ? std::string(".") : directory;
     if (swept_.insert(directory).second)
-        platform::removeCopyLeftovers(directory.empty() ? std::string(".") : directory);
-    platform::NewCopy out;
-    if (!out.create(directory.empty() ? std::string(".") : directory))
-        return;
+        platform::removeCopyLeftovers(where);
 
-    const auto writeFailure = [&] {
+    const auto failure = [&](int error) {
         return Error("Unable to write to " + FoldSeparatorPairs(backup, kPathSeparator) + ": "
-                     + platform::osErrorText(out.error()));
+                     + platform::osErrorText(error));
     };
+    // Whether a failure to make this copy is the copy's own (it is then
+    // skipped) or the destination's (it ends the pass).
+    const auto entryRefused = [&](int error) { return platform::isEntryRefusal(error, where); };
 
+    platform::NewCopy out;
+    bool inPlace = false;
+    if (!out.create(where)) {
+        const int error = out.error();
+        // No new file may be made there, but the older copy may be written:
+        // then it is written over in place, without the fail-safe copy.
+        if (target == platform::BackupTarget::Replaceable && platform::isPermissionRefusal(error)
+            && out.openInPlace(backup)) {
+            inPlace = true;
+        } else if (entryRefused(error)) {
+            return;
+        } else {
+            throw failure(error);
+        }
+    }
+
+    for (;;) {
+        const WriteResult result = WriteCopy(in, out, source);
+        if (result == WriteResult::Refused) {
+            if (inPlace || !entryRefused(out.error()))
+                throw failure(out.error());
+            return; // larger than the drive holds; the temporary file goes
+        }
+        in.close();
+
+        // The age taken before the copy began: a source changed meanwhile stays
+        // newer than its copy and is copied again by a later run. A failure to
+        // set it leaves the copy newer than its source, for a later run to ask about.
+        out.setAge(sourceAge);
+        // A good copy is only replaced by one that is on the disk; a new copy is
+        // flushed with the rest of the pass.
+        if (!inPlace && target == platform::BackupTarget::Replaceable && !out.flushData())
+            throw failure(out.error());
+        if (out.commit(backup))
+            break;
+        const int error = out.error();
+        // The rename was refused. A copy that may be written but not replaced
+        // (a shared directory that keeps others' files) is written over in
+        // place; a name the drive refuses is skipped.
+        if (!inPlace && target == platform::BackupTarget::Replaceable && platform::isPermissionRefusal(error)
+            && in.open(source) && out.openInPlace(backup)) {
+            inPlace = true;
+            continue;
+        }
+        if (!inPlace && !out.lost() && entryRefused(error))
+            return;
+        throw failure(error);
+    }
+
+    Account(source, false);
+    view_.ShowCurrentFile({});
+    view_.SetFileBarPosition(0);
+}
+
+CopyStep::WriteResult CopyStep::WriteCopy(platform::SourceFile& in, platform::NewCopy& out, const std::string& source)
+{
     const std::int64_t size = in.size();
     const FileBarScale bar(size);
     view_.SetFileBarMaximum(bar.maximum());
@@ -154,26 +212,11 @@ void CopyStep::Copy(const std::string& source, const std::string& backup, std::i
             break; // the source became shorter than it was when opened
         left -= n;
         if (!out.write(buffer, static_cast<std::size_t>(n)))
-            throw writeFailure();
+            return WriteResult::Refused;
         copied += n;
         view_.SetFileBarPosition(bar.position(copied));
     }
-    in.close();
-
-    // The age taken before the copy began: a source changed meanwhile stays
-    // newer than its copy and is copied again by a later run. A failure to
-    // set it leaves the copy newer than its source, for a later run to ask about.
-    out.setAge(sourceAge);
-    // A good copy is only replaced by one that is on the disk; a new copy is
-    // flushed with the rest of the pass.
-    if (target == platform::BackupTarget::Replaceable && !out.flushData())
-        throw writeFailure();
-    if (!out.commit(backup))
-        throw writeFailure();
-
-    Account(source, false);
-    view_.ShowCurrentFile({});
-    view_.SetFileBarPosition(0);
+    return WriteResult::Written;
 }
 
 void CopyStep::Account(const std::string& source, bool fullBarRule)

@@ -16,6 +16,11 @@
 #include "platform/pump.h"
 #include "run/run_state.h"
 
+namespace arvento::platform {
+class SourceFile;
+class NewCopy;
+}
+
 namespace arvento {
 
 enum class OverwriteAnswer { Yes, No, NoToAll, YesToAll, Closed };
@@ -76,13 +81,20 @@ public:
     CopyStep(CopyView& view, RunState& state, Pump pump);
 
     // Deals with one source file. Returns normally when the file was copied,
-    // left alone, accounted or skipped; throws Error with the user's text when
-    // a read or write failed (the file is then not accounted and the previous
-    // backup copy, if any, is untouched).
+    // left alone, accounted or skipped (also a copy the drive refuses for its
+    // name, size or permissions); throws Error with the user's text when a
+    // read failed or the destination failed (no space, I/O error, read-only
+    // file system, drive gone, backup folder deleted): the file is then not
+    // accounted and the previous backup copy, if any, is untouched.
     void CopyOneFile(const std::string& source, const std::string& backup);
 
 private:
     void Copy(const std::string& source, const std::string& backup, std::int64_t sourceAge);
+    enum class WriteResult { Written, Refused };
+    // The chunk loop: every byte of the source into the copy, the per-file bar
+    // moving. Throws when the source cannot be read; Refused when the copy
+    // could not be written (out.error() tells why).
+    WriteResult WriteCopy(platform::SourceFile& in, platform::NewCopy& out, const std::string& source);
     void Account(const std::string& source, bool fullBarRule);
 
     CopyView& view_;

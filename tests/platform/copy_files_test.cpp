@@ -172,5 +172,63 @@ TEST(SyncFileSystem, ReportsWhatStopsIt)
     EXPECT_EQ(osErrorText(test::kBelowAFileError), test::belowAFileText());
 }
 
+TEST(MakeDirectories, NamesTheFolderThatCouldNotBeMade)
+{
+    TempDir dir;
+    std::string failed = "unchanged?";
+    EXPECT_EQ(makeDirectories(dir / "a/b/c", failed), 0);
+    EXPECT_TRUE(failed.empty());
+    EXPECT_TRUE(directoryExists(dir / "a/b/c"));
+    EXPECT_EQ(makeDirectories(dir / "a/b/c", failed), 0); // an existing one is success
+
+    // A file standing where a folder belongs.
+    test::writeFile(dir / "a/file", "x");
+    EXPECT_NE(makeDirectories(dir / "a/file/d/e", failed), 0);
+    EXPECT_EQ(failed, dir / "a/file");
+}
+
+TEST(EntryRefusal, TheEntryIsBlamedOnlyWhileItsDirectoryStands)
+{
+    TempDir dir;
+    test::makeDirs(dir / "here");
+#ifdef _WIN32
+    const int nameRefused = ERROR_INVALID_NAME, noSpace = ERROR_DISK_FULL, tooLarge = ERROR_FILE_TOO_LARGE,
+              missing = ERROR_PATH_NOT_FOUND;
+#else
+    const int nameRefused = EINVAL, noSpace = ENOSPC, tooLarge = EFBIG, missing = ENOENT;
+    EXPECT_FALSE(isEntryRefusal(EIO, dir / "here"));
+    EXPECT_FALSE(isEntryRefusal(EROFS, dir / "here"));
+    EXPECT_FALSE(isEntryRefusal(ENOTCONN, dir / "here")); // a FUSE drive gone
+#endif
+    for (int error : {nameRefused, tooLarge, missing}) {
+        EXPECT_TRUE(isEntryRefusal(error, dir / "here")) << error;
+        EXPECT_FALSE(isEntryRefusal(error, dir / "gone")) << error; // the backup folder deleted
+    }
+    EXPECT_FALSE(isEntryRefusal(noSpace, dir / "here"));
+}
+
+TEST(LetterCase, FoldedNamesAndTheProbe)
+{
+    EXPECT_EQ(foldLetterCase("Index.html"), foldLetterCase("index.HTML"));
+    EXPECT_NE(foldLetterCase("index.html"), foldLetterCase("index.htm"));
+#ifndef _WIN32
+    EXPECT_EQ(foldLetterCase("\xc3\xa9t\xc3\xa9"), "\xc3\x89T\xc3\x89"); // été
+    EXPECT_EQ(foldLetterCase("caf\xe9\xff"), "CAF\xe9\xff");                // not UTF-8: kept
+#endif
+    TempDir dir;
+    const std::optional<bool> ignores = ignoresLetterCase(dir.path());
+    ASSERT_TRUE(ignores.has_value());
+#ifdef _WIN32
+    EXPECT_TRUE(*ignores);
+#else
+    EXPECT_FALSE(*ignores); // the test directory's file system keeps case
+#endif
+    EXPECT_TRUE(test::namesIn(dir.path()).empty()); // the probe is gone
+    EXPECT_TRUE(acceptsNewEntries(dir.path()));
+    EXPECT_TRUE(test::namesIn(dir.path()).empty());
+    EXPECT_FALSE(ignoresLetterCase(dir / "missing").has_value());
+    EXPECT_FALSE(acceptsNewEntries(dir / "missing"));
+}
+
 } // namespace
 } // namespace arvento::platform

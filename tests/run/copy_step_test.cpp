@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "run/copy_step.h"
 #include "run/run_state.h"
+#include "support/child_process.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
@@ -352,8 +353,11 @@ TEST_F(CopyStepTest, NonUtf8NameIsCopiedByteExact)
 #ifndef _WIN32
 using test::FileSizeLimit;
 
-TEST_F(CopyStepTest, WriteFailureKeepsTheOldCopyAndLeavesNoTemporaryFile)
+TEST_F(CopyStepTest, ACopyLargerThanTheDriveHoldsIsSkipped)
 {
+    // "File too large" (FAT32 refuses files of 4 GiB, a file-size limit any
+    // size): the copy is skipped like one that cannot be created, without a
+    // word and not accounted; the old copy stays and no temporary file.
     const std::string oldCopy = "the previous good backup copy";
     file(src + kSep + "big.bin", std::string(100000, 'b'), kNew);
     file(bak + kSep + "big.bin", oldCopy, kOld);
@@ -363,20 +367,97 @@ TEST_F(CopyStepTest, WriteFailureKeepsTheOldCopyAndLeavesNoTemporaryFile)
     for (const char* name : {"big.bin", "new.bin"}) {
         SCOPED_TRACE(name);
         view = RecordingView {};
-        try {
+        {
             FileSizeLimit limit(10000);
-            run(name);
-            ADD_FAILURE() << "no failure";
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), "Unable to write to " + bak + kSep + name + ": File too large");
+            EXPECT_NO_THROW(run(name));
         }
         EXPECT_TRUE(view.percent.empty());
+        EXPECT_TRUE(view.prompts.empty());
     }
     EXPECT_EQ(test::readFile(bak + kSep + "big.bin"), oldCopy);
     EXPECT_EQ(test::mtimeOf(bak + kSep + "big.bin"), kOld);
     EXPECT_EQ(namesIn(bak), std::vector<std::string> {"big.bin"});
     EXPECT_EQ(state.bytesDone, 0);
     EXPECT_EQ(state.bytesToCopy, 200000);
+}
+
+TEST_F(CopyStepTest, AFullDestinationEndsThePassAndKeepsTheOldCopy)
+{
+    // The destination's own failure (here no space left, on a small file
+    // system of the child's own) is thrown with the OS's reason, for the pass
+    // to stop on; the old copy stays and no temporary file takes up room.
+    const std::string oldCopy = "the previous good backup copy";
+    file(src + kSep + "big.bin", std::string(300000, 'b'), kNew);
+    file(src + kSep + "new.bin", std::string(300000, 'n'), kNew);
+    listed(600000);
+    const test::ChildReport report = test::runInChild([&](const auto& say) {
+        if (!test::mountSmallFileSystem(bak, "128k")) {
+            say("skip: no private small file system here");
+            return;
+        }
+        file(bak + kSep + "big.bin", oldCopy, kOld);
+        for (const char* name : {"big.bin", "new.bin"}) {
+            try {
+                run(name);
+                say(std::string(name) + " copied");
+            } catch (const Error& e) {
+                say(e.what());
+            }
+        }
+        say("old " + test::readFile(bak + kSep + "big.bin"));
+        for (const std::string& name : namesIn(bak))
+            say("name " + name);
+        say("done " + std::to_string(static_cast<long long>(state.bytesDone)));
+    });
+    if (report.skipped())
+        GTEST_SKIP() << report.output;
+    ASSERT_TRUE(report.ran) << report.output;
+    EXPECT_EQ(report.output, "Unable to write to " + bak + kSep + "big.bin: No space left on device\n"
+                             "Unable to write to " + bak + kSep + "new.bin: No space left on device\n"
+                             "old " + oldCopy + "\nname big.bin\ndone 0\n");
+}
+
+TEST_F(CopyStepTest, AWritableOlderCopyInAFolderThatTakesNoNewFileIsWrittenInPlace)
+{
+    // A user who may write the older copy but not make files in its folder
+    // (root may do both, so the child becomes another user): the copy is
+    // written over in place; a new copy cannot be made there and is skipped.
+    file(src + kSep + "a.txt", "new content", kNew);
+    file(bak + kSep + "a.txt", "old", kOld);
+    file(src + kSep + "b.txt", "brand new", kNew);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    for (const std::string& d : {dir / "src", src, dir / "dst"})
+        ASSERT_EQ(::chmod(d.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(bak.c_str(), 0755), 0);              // the folder: its owner's only
+    ASSERT_EQ(::chmod((bak + kSep + "a.txt").c_str(), 0666), 0); // the copy: anyone's
+    listed(20);
+    const test::ChildReport report = test::runInChild([&](const auto& say) {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            say("skip: cannot become another user");
+            return;
+        }
+        if (::getuid() != 0 && ::access(bak.c_str(), W_OK) == 0) {
+            say("skip: the test runs as the folder's owner");
+            return;
+        }
+        try {
+            run("a.txt");
+            run("b.txt");
+        } catch (const Error& e) {
+            say(std::string("error ") + e.what());
+        }
+        say("a " + test::readFile(bak + kSep + "a.txt"));
+        say("age " + std::string(platform::fileAge(bak + kSep + "a.txt") == platform::fileAge(src + kSep + "a.txt") ? "same" : "other"));
+        for (const std::string& name : namesIn(bak))
+            say("name " + name);
+        say("done " + std::to_string(static_cast<long long>(state.bytesDone)));
+    });
+    if (report.skipped())
+        GTEST_SKIP() << report.output;
+    ASSERT_TRUE(report.ran) << report.output;
+    // Only a file's owner may give it a chosen time: the copy, another
+    // user's, keeps the time of its rewrite.
+    EXPECT_EQ(report.output, "a new content\nage other\nname a.txt\ndone 11\n");
 }
 
 // Leaves the process no file descriptor beyond the first `spare` free ones,

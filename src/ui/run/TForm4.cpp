@@ -16,6 +16,7 @@
 
 #include "platform/error.h"
 #include "platform/files.h"
+#include "run/pass_entry.h"
 #include "run/run_control.h"
 #include "scan/backup_paths.h"
 #include "scan/tree_walk.h"
@@ -183,7 +184,11 @@ void TForm4::RunPass()
     passRunning_ = true;
     AtExit notRunning([this] { passRunning_ = false; });
 
-    const BackupMapping mapping(request_.set.source, request_.set.destination);
+    // What the pass learns about the folders (letter-case twins, names the
+    // drive refuses) holds for every pass of this window.
+    if (!passEntry_)
+        passEntry_ =
+            std::make_unique<PassEntry>(BackupMapping(request_.set.source, request_.set.destination), *copyStep_);
     const int turns = pending_->count();
     std::exception_ptr failure;
     for (int turn = 0; turn < turns && !pending_->empty(); ++turn) {
@@ -195,18 +200,16 @@ void TForm4::RunPass()
         ui_->ListBox1->verticalScrollBar()->setValue(0);
         const std::string source = pending_->entry(0);
 
-        const std::string directory = mapping.backupDirectory(source);
-        if (!platform::createDirectories(directory)) {
-            ShowMessage(ShownPath("I can't create directory :" + directory + "\r\nProcess aborted !"));
-            break;
-        }
-        const std::string backup =
-            directory + platform::kPathSeparator + source.substr(source.find_last_of(platform::kPathSeparator) + 1);
+        PassEntry::Result result;
         try {
-            CopyOneFile(source, backup);
+            result = passEntry_->BackUp(source);
         } catch (...) {
             // Ends the pass; the entry stays at the top, unaccounted.
             failure = std::current_exception();
+            break;
+        }
+        if (result.outcome == PassEntry::Outcome::DirectoryFailed) {
+            ShowMessage(ShownPath("I can't create directory :" + result.directory + "\r\nProcess aborted !"));
             break;
         }
         emit fileDealtWith();
@@ -228,7 +231,9 @@ void TForm4::RunPass()
         return nullptr;
     }();
     passRunning_ = false;
-    for (const std::exception_ptr& e : {failure, flushFailure})
+    // One box: a destination that failed during the pass (a drive pulled out)
+    // fails its flush as well, which says nothing new.
+    for (const std::exception_ptr& e : {failure, failure ? nullptr : flushFailure})
         if (e)
             Guard([&] { std::rethrow_exception(e); });
 }

@@ -20,6 +20,10 @@ namespace Ui {
 class TForm4Form;
 }
 
+namespace arvento {
+class PassEntry;
+}
+
 namespace arvento::ui {
 
 class PendingList;
@@ -101,6 +105,7 @@ private:
     RunState& state_;
     PendingList* pending_ = nullptr;
     std::unique_ptr<CopyStep> copyStep_;
+    std::unique_ptr<PassEntry> passEntry_; // made by the first pass
     QLocale locale_;
     bool activated_ = false;
     bool runStarted_ = false;

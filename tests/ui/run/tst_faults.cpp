@@ -284,21 +284,23 @@ private slots:
         QCOMPARE(state.bytesDone, state.totalBytes - 17);
 
         // A destination a few bytes longer puts the backup directory itself
-        // beyond the limit: it cannot be made, the pass says so and halts.
+        // beyond the limit: a folder that cannot be made for its length,
+        // where others can. Every file below it is skipped without a word,
+        // and the pass goes on.
         const std::string longer = env->dir() / "dst-longer";
         makeDirs(longer);
         clearShownMessages();
         form.reset();
         selectSet(longer);
         form = openWindow();
-        setNextAnswer(mrOk);
         controls(*form).Button4->click();
         const std::string longDirectory = longer + "/" + deep.substr(src.size() - 4) + "/";
         QVERIFY(longDirectory.size() > limit);
-        QCOMPARE(texts(), QStringList {shown("I can't create directory :" + longDirectory + "\r\nProcess aborted !")});
-        QCOMPARE(pendingEntries(*form), (std::vector<std::string> {deep + "/a", deep + "/ab", src + "/zz/after.txt"}));
-        QCOMPARE(buttons(*form), QStringLiteral("-PC")); // halted
+        QCOMPARE(texts(), QStringList());
+        QCOMPARE(buttons(*form), QStringLiteral("--C")); // finished
         verifyCopy(src + "/top.txt", longer + "/Docs/top.txt");
+        verifyCopy(src + "/zz/after.txt", longer + "/Docs/zz/after.txt");
+        QCOMPARE(state.bytesDone, state.totalBytes - 12 - 17);
     }
 
     void sourcesThatChangeAfterListing()
@@ -356,9 +358,8 @@ private slots:
     void aDestinationThatRefusesNewFiles()
     {
         // An immutable destination: nothing can be created in it, also by
-        // root. A backup folder that cannot be made halts the pass with its
-        // message; one that exists but takes no new file has its copies
-        // skipped without a word. Old copies stay as they were.
+        // root. A backup folder that cannot be made there halts the pass with
+        // its message (other folders could not be made either).
         {
             Immutable probe(env->dir().path());
             if (!probe.applied())
@@ -378,6 +379,9 @@ private slots:
         }
         QVERIFY(!exists(bak));
 
+        // A backup folder that takes no new file: the older copy, which may
+        // be written, is written over in place; a new copy cannot be made
+        // and is skipped without a word.
         clearShownMessages();
         fileAt(bak + "/a.txt", "old a", kOld);
         {
@@ -385,11 +389,10 @@ private slots:
             Immutable frozen(bak);
             controls(*form).Button4->click();
             QCOMPARE(texts(), QStringList());
-            QCOMPARE(buttons(*form), QStringLiteral("--C")); // finished, nothing accounted
-            QCOMPARE(state.bytesDone, 0.0);
+            QCOMPARE(buttons(*form), QStringLiteral("--C")); // finished
+            QCOMPARE(state.bytesDone, 5.0);
         }
-        QCOMPARE(readFile(bak + "/a.txt"), std::string("old a"));
-        QCOMPARE(mtimeOf(bak + "/a.txt"), kOld);
+        verifyCopy(src + "/a.txt", bak + "/a.txt");
         QCOMPARE(namesIn(bak), std::vector<std::string> {"a.txt"});
     }
 

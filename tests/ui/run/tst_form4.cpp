@@ -485,30 +485,30 @@ private slots:
         QCOMPARE(buttons(*form), QStringLiteral("S-C"));
     }
 
-    void aWriteFailureEndsThePassAndKeepsTheOldCopy()
+    void aCopyTooLargeForTheDriveIsSkippedAndThePassGoesOn()
     {
+        // "File too large" is the copy's own: it is skipped without a word
+        // and not accounted, the old copy stays, and the pass goes on. (A
+        // failing destination, a full disk, ends the pass: see the process
+        // fault tests.)
         const std::string oldCopy = "the previous good backup copy";
         file(src + "/big.bin", std::string(100000, 'n'), kNew);
         file(bak + "/big.bin", oldCopy, kOld);
         file(src + "/z.txt", "z", kNew);
         selectSet();
         auto form = openWindow();
-        setNextAnswer(mrOk);
         {
             FileSizeLimit limit(10000);
             controls(*form).Button4->click();
         }
-        QCOMPARE(shownMessages().size(), std::size_t(1));
-        QCOMPARE(shownMessages()[0].title, QStringLiteral("Arvento 2.3"));
-        QCOMPARE(shownMessages()[0].type, DlgType::Error);
-        QCOMPARE(shownMessages()[0].text,
-                 QFile::decodeName(("Unable to write to " + bak + "/big.bin: File too large.").c_str()));
-        QCOMPARE(pendingEntries(*form), (std::vector<std::string> {src + "/big.bin", src + "/z.txt"}));
-        QCOMPARE(buttons(*form), QStringLiteral("-PC")); // halted
-        QCOMPARE(state.bytesDone, 0.0);
+        QCOMPARE(shownMessages().size(), std::size_t(0));
+        QCOMPARE(pendingOf(*form).count(), 0);
+        QCOMPARE(buttons(*form), QStringLiteral("--C")); // finished
+        QCOMPARE(state.bytesDone, 1.0);
         QCOMPARE(test::readFile(bak + "/big.bin"), oldCopy);
         QCOMPARE(test::mtimeOf(bak + "/big.bin"), kOld);
-        QCOMPARE(namesIn(bak), std::vector<std::string> {"big.bin"});
+        QCOMPARE(test::readFile(bak + "/z.txt"), std::string("z"));
+        QCOMPARE(namesIn(bak), (std::vector<std::string> {"big.bin", "z.txt"}));
     }
 
     void aFailedFlushAtTheEndOfThePassIsReported()

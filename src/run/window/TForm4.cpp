@@ -147,13 +147,14 @@ void TForm4::FormActivate()
         CurrentSource, CurrentFilter, CurrentSubdirs,
         [this, &files](const std::string& path) {
             pending_->append(path);
-            if (pending_->count() == 1)
-                SetRowPitch();
             BytesToCopy += static_cast<double>(files.read(path).size);
-            SetGrowingLabel(Label8, MegabytesText(BytesToCopy / 1024 / 1024));
-            ShowPendingCount();
+            // Formatted and shown once per turn of the event loop, not per file.
+            countsChanged_ = true;
+            ShowLater();
         },
         GuiPump());
+    pending_->publish();
+    ShowCounts();
 
     TotalBytes = BytesToCopy;
     if (!pending_->empty()) {
@@ -163,17 +164,6 @@ void TForm4::FormActivate()
         SetGrowingLabel(Label12, QStringLiteral("0"));
     }
     listed_ = true;
-}
-
-void TForm4::SetRowPitch()
-{
-    // QListView lays every row out again whenever rows come or go, which it
-    // does once per turn of the event loop while the list fills and empties.
-    // Every entry is one line of text, so the rows stand on a grid of that
-    // height: laid out on a grid, a row costs a step instead of a size query,
-    // which counts with a hundred thousand entries. The rows look the same.
-    if (!ListBox1->gridSize().isValid())
-        ListBox1->setGridSize(QSize(ListBox1->viewport()->width(), ListBox1->sizeHintForRow(0)));
 }
 
 void TForm4::Button4Click()
@@ -370,8 +360,18 @@ void TForm4::ShowLater()
     QMetaObject::invokeMethod(this, [this] { ShowNow(); }, Qt::QueuedConnection);
 }
 
+void TForm4::ShowCounts()
+{
+    if (!countsChanged_)
+        return;
+    countsChanged_ = false;
+    SetGrowingLabel(Label8, MegabytesText(BytesToCopy / 1024 / 1024));
+    ShowPendingCount();
+}
+
 void TForm4::ShowNow()
 {
+    ShowCounts(); // before the labels are sized, in this same turn
     showQueued_ = false;
     for (QLabel* label : unsized_)
         label->adjustSize();

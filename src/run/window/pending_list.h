@@ -1,11 +1,21 @@
 #pragma once
 // The run window's pending-file list: each entry is a file's full path as
-// bytes, in walk order. The shown text is decoded for display only. Entries are
-// added at the end and taken from the top, both in constant time, so a list of
-// a hundred thousand files stays cheap.
+// bytes, in walk order. The shown text is decoded for display only.
+//
+// Sized for a million entries: the paths are kept packed, the text of a
+// directory once for the run of its files that the walk delivers together and
+// each name in one shared buffer, so an entry costs its name's bytes and a few
+// words, not a string of its own. Entries are added at the end and taken from
+// the top in constant time.
+//
+// Views see new entries once per turn of the event loop: what is appended
+// between two turns reaches them as one insertion, so a view's work per
+// insertion is paid per turn and not per file. count() includes entries not
+// yet shown; publish() shows them at once.
 #include <QAbstractListModel>
-#include <deque>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace arvento::ui {
 
@@ -14,19 +24,37 @@ class PendingList : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
+    // The rows shown, each entry's path.
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    int count() const { return static_cast<int>(entries_.size()); }
-    bool empty() const { return entries_.empty(); }
-    const std::string& entry(int row) const { return entries_[static_cast<std::size_t>(row)]; }
+    // Every entry held, shown or not yet.
+    int count() const { return static_cast<int>(entries_.size() - first_); }
+    bool empty() const { return count() == 0; }
+    std::string entry(int row) const;
 
+    // Adds an entry at the end; views see it at the next turn of the event
+    // loop, or at publish().
     void append(const std::string& path);
+    // Shows every entry appended so far.
+    void publish();
+    // Takes the top entry off (shown first, if it was not yet).
     void removeFirst();
     void clear();
 
 private:
-    std::deque<std::string> entries_;
+    struct Entry {
+        std::uint64_t name;      // offset in names_
+        std::uint32_t directory; // index in directories_
+        std::uint32_t length;    // of the name
+    };
+
+    std::vector<std::string> directories_; // each with its separator
+    std::string names_;
+    std::vector<Entry> entries_;
+    std::size_t first_ = 0; // entries before it have been taken off
+    int shown_ = 0;         // rows the views know of, from first_ on
+    bool publishQueued_ = false;
 };
 
 } // namespace arvento::ui

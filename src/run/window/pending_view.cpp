@@ -96,15 +96,17 @@ void PendingView::doItemsLayout()
     QAbstractItemView::doItemsLayout();
 }
 
+// Rows that come or go only change the scroll range, and the rows in view
+// when they are among them; nothing else is laid out or painted again (a
+// full layout would also repaint the whole list on every turn).
+
 void PendingView::rowsInserted(const QModelIndex& parent, int start, int end)
 {
     QAbstractItemView::rowsInserted(parent, start, end);
     if (parent != rootIndex())
         return;
-    // The scroll range follows at the next turn; rows below the view are not
-    // painted.
-    scheduleDelayedItemsLayout();
-    if (start < topRow() + rowsInView() + 1)
+    updateGeometries();
+    if (start <= topRow() + rowsInView())
         viewport()->update();
 }
 
@@ -113,9 +115,20 @@ void PendingView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
     if (parent != rootIndex())
         return;
-    scheduleDelayedItemsLayout();
-    if (start < topRow() + rowsInView() + 1)
+    if (start <= topRow() + rowsInView())
         viewport()->update();
+    // The rows are still there: the range is set once they are gone, once
+    // per turn however many go.
+    if (!rangeQueued_) {
+        rangeQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                rangeQueued_ = false;
+                updateGeometries();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void PendingView::updateGeometries()

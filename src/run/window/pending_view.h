@@ -51,6 +51,7 @@ private:
     bool isOurs(const QModelIndex& index) const;
 
     mutable int pitch_ = 0;
+    bool rangeQueued_ = false;
 };
 
 } // namespace arvento::ui

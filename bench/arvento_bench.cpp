@@ -8,8 +8,8 @@
 //               directories of 100
 //       big:    <root>/src/Docs/big.bin, 1 GiB
 //       large:  as status with 1,000,000 files of 10 bytes
-//       home:   <root>/src/Home and <root>/dst/Home, 1,000,000 files in a
-//               tree shaped like a home directory (see HomeTree)
+//       home:   <root>/src/Home and <root>/dst/Home, 1,000,000 files (or
+//               [files]) in a tree shaped like a home directory (see HomeTree)
 //   arvento_bench status <source> <destination> <rounds> [cold]
 //       The main window with one run set; after its first refresh (at show,
 //       which warms up), TForm1::RefreshSetList is timed <rounds> times;
@@ -189,7 +189,7 @@ void fixtureLarge(const std::string& root)
 // dots, some UTF-8), sizes from 0 to 4,000 bytes. The same tree every time.
 class HomeTree {
 public:
-    explicit HomeTree(const std::string& root) : root_(root), bytes_(filler(4000)) {}
+    HomeTree(const std::string& root, long files) : root_(root), bytes_(filler(4000)), left_(files) {}
 
     void make()
     {
@@ -287,7 +287,7 @@ private:
     std::string root_;
     std::string bytes_;
     std::uint64_t state_ = 0x2545F4914F6CDD1Dull;
-    long left_ = 1000000;
+    long left_;
 };
 
 void fixtureBig(const std::string& root)
@@ -552,7 +552,7 @@ int main(int argc, char** argv)
         else if (kind == "large")
             fixtureLarge(argv[3]);
         else if (kind == "home")
-            HomeTree(argv[3]).make();
+            HomeTree(argv[3], argc > 4 ? std::atol(argv[4]) : 1000000).make();
         else if (kind == "big")
             fixtureBig(argv[3]);
         else

@@ -185,7 +185,7 @@ void fixtureLarge(const std::string& root)
 
 // A tree shaped like a home directory, on both sides, the backup copies
 // current: 1,000,000 files, directories nested up to 12 below the top, from 1
-// to 5,000 entries each, names from 1 to 64 bytes (mixed case, blanks, several
+// to 5,000 entries each, names from 1 to 50 bytes (mixed case, blanks, several
 // dots, some UTF-8), sizes from 0 to 4,000 bytes. The same tree every time.
 class HomeTree {
 public:
@@ -215,7 +215,7 @@ private:
     }
     int between(int low, int high) { return low + static_cast<int>(next() % static_cast<std::uint64_t>(high - low + 1)); }
 
-    // A name of 1 to 64 bytes (at most 3 words of 12, 5 digits, 7 bytes of
+    // A name of 1 to 50 bytes (at most 3 words of 12 and 2 blanks, 5 digits, 7 bytes of
     // extension); the index, which no word ends in, keeps names of one
     // directory apart.
     std::string name(int index)

@@ -1,6 +1,7 @@
 #include "run/window/pending_list.h"
 
 #include <QFile>
+#include <algorithm>
 
 #include "platform/files.h"
 
@@ -18,11 +19,16 @@ QVariant PendingList::data(const QModelIndex& index, int role) const
     return QFile::decodeName(QByteArray::fromStdString(entry(index.row())));
 }
 
+namespace {
+// Names are stored in blocks of this size (a longer name gets a block of its own).
+constexpr std::size_t kBlockBytes = 256 * 1024;
+} // namespace
+
 std::string PendingList::entry(int row) const
 {
-    const Entry& e = entries_[first_ + static_cast<std::size_t>(row)];
-    std::string path = directories_[e.directory];
-    path.append(names_, e.name, e.length);
+    const Entry& e = entries_[static_cast<std::size_t>(row)];
+    std::string path = directories_[e.directory - firstDirectory_];
+    path.append(blocks_[e.block - firstBlock_], e.offset, e.length);
     return path;
 }
 
@@ -33,11 +39,18 @@ void PendingList::append(const std::string& path)
     const std::size_t cut = path.rfind(platform::kPathSeparator);
     const std::size_t nameAt = cut == std::string::npos ? 0 : cut + 1;
     const std::string_view directory(path.data(), nameAt);
+    const std::string_view name = std::string_view(path).substr(nameAt);
     if (directories_.empty() || directories_.back() != directory)
         directories_.emplace_back(directory);
-    entries_.push_back(Entry {names_.size(), static_cast<std::uint32_t>(directories_.size() - 1),
-                              static_cast<std::uint32_t>(path.size() - nameAt)});
-    names_.append(path, nameAt);
+    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < name.size()) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(std::max(kBlockBytes, name.size()));
+    }
+    std::string& block = blocks_.back();
+    entries_.push_back(Entry {firstDirectory_ + static_cast<std::uint32_t>(directories_.size() - 1),
+                              firstBlock_ + static_cast<std::uint32_t>(blocks_.size() - 1),
+                              static_cast<std::uint32_t>(block.size()), static_cast<std::uint32_t>(name.size())});
+    block.append(name); // within its capacity: nothing moves
 
     if (!publishQueued_) {
         publishQueued_ = true;
@@ -62,25 +75,29 @@ void PendingList::removeFirst()
     if (shown_ == 0)
         publish();
     beginRemoveRows(QModelIndex(), 0, 0);
-    ++first_;
+    entries_.pop_front();
     --shown_;
-    if (first_ == entries_.size()) {
-        // The storage goes with the last entry.
-        directories_ = {};
-        names_ = {};
-        entries_ = {};
-        first_ = 0;
-    }
+    // Directories and blocks are used in the order entries were added: those
+    // before the new top entry's are no longer used.
+    const std::uint32_t directory = entries_.empty() ? firstDirectory_ + static_cast<std::uint32_t>(directories_.size())
+                                                     : entries_.front().directory;
+    const std::uint32_t block = entries_.empty() ? firstBlock_ + static_cast<std::uint32_t>(blocks_.size())
+                                                 : entries_.front().block;
+    for (; firstDirectory_ < directory; ++firstDirectory_)
+        directories_.pop_front();
+    for (; firstBlock_ < block; ++firstBlock_)
+        blocks_.pop_front();
     endRemoveRows();
 }
 
 void PendingList::clear()
 {
     beginResetModel();
-    directories_ = {};
-    names_ = {};
-    entries_ = {};
-    first_ = 0;
+    entries_.clear();
+    firstDirectory_ += static_cast<std::uint32_t>(directories_.size());
+    firstBlock_ += static_cast<std::uint32_t>(blocks_.size());
+    directories_.clear();
+    blocks_.clear();
     shown_ = 0;
     endResetModel();
 }

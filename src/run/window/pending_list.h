@@ -4,9 +4,11 @@
 //
 // Sized for a million entries: the paths are kept packed, the text of a
 // directory once for the run of its files that the walk delivers together and
-// each name in one shared buffer, so an entry costs its name's bytes and a few
-// words, not a string of its own. Entries are added at the end and taken from
-// the top in constant time.
+// each name in blocks of names, so an entry costs its name's bytes and a few
+// words, not a string of its own. Nothing already stored is ever moved (a
+// growing buffer would copy all the names at once, a pause that grows with
+// the list), entries are added at the end and taken from the top in constant
+// time, and storage goes as the entries that used it go.
 //
 // Views see new entries once per turn of the event loop: what is appended
 // between two turns reaches them as one insertion, so a view's work per
@@ -14,8 +16,8 @@
 // yet shown; publish() shows them at once.
 #include <QAbstractListModel>
 #include <cstdint>
+#include <deque>
 #include <string>
-#include <vector>
 
 namespace arvento::ui {
 
@@ -29,7 +31,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     // Every entry held, shown or not yet.
-    int count() const { return static_cast<int>(entries_.size() - first_); }
+    int count() const { return static_cast<int>(entries_.size()); }
     bool empty() const { return count() == 0; }
     std::string entry(int row) const;
 
@@ -44,16 +46,18 @@ public:
 
 private:
     struct Entry {
-        std::uint64_t name;      // offset in names_
-        std::uint32_t directory; // index in directories_
-        std::uint32_t length;    // of the name
+        std::uint32_t directory; // numbers count from the first ever stored
+        std::uint32_t block;
+        std::uint32_t offset; // of the name in its block
+        std::uint32_t length;
     };
 
-    std::vector<std::string> directories_; // each with its separator
-    std::string names_;
-    std::vector<Entry> entries_;
-    std::size_t first_ = 0; // entries before it have been taken off
-    int shown_ = 0;         // rows the views know of, from first_ on
+    std::deque<Entry> entries_;
+    std::deque<std::string> directories_; // each with its separator
+    std::deque<std::string> blocks_;      // names, each block filled up to its capacity
+    std::uint32_t firstDirectory_ = 0;    // the number of directories_.front()
+    std::uint32_t firstBlock_ = 0;
+    int shown_ = 0; // rows the views know of, from the top
     bool publishQueued_ = false;
 };
 

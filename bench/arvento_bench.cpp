@@ -50,15 +50,17 @@
 #include <vector>
 
 #include "app/application.h"
-#include "run/window/TForm4.h"
-#include "run/window/pending_list.h"
 #include "support/gui_support.h"
-#include "ui/TForm1.h"
-#include "ui/dialogs.h"
+#include "support/window_controls.h"
+#include "ui/common/dialogs.h"
+#include "ui/main/TForm1.h"
+#include "ui/run/TForm4.h"
 
 using Clock = std::chrono::steady_clock;
 using arvento::ui::TForm1;
 using arvento::ui::TForm4;
+using arvento::test::controls;
+using arvento::test::pendingOf;
 
 namespace {
 
@@ -375,7 +377,7 @@ std::string setFileFor(const std::string& source, const std::string& destination
 void showMainWindow(TForm1& form)
 {
     form.show();
-    spinUntil([&] { return form.ListView1->topLevelItemCount() == 1 && form.RowImageIndex(0) >= 0 && !form.Refreshing(); });
+    spinUntil([&] { return arvento::test::controls(form).ListView1->topLevelItemCount() == 1 && form.RowImageIndex(0) >= 0 && !form.Refreshing(); });
 }
 
 // Empties the page cache (root, with the kernel's switch writable); false
@@ -396,7 +398,7 @@ int benchStatus(const std::string& source, const std::string& destination, int r
     arvento::test::GuiEnvironment env;
     env.writeSetFile(setFileFor(source, destination, true));
     GapMeter gaps;
-    TForm1 form;
+    TForm1 form(env.sets());
     showMainWindow(form);
     for (int round = 0; round < rounds; ++round) {
         if (cold && !dropPageCache()) {
@@ -441,23 +443,23 @@ protected:
                 gaps_.begin();
             }
         } else if (event->type() == QEvent::EnabledChange && form_) {
-            if (watched == form_->Button4 && form_->Button4->isEnabled() && !started_) {
+            if (watched == controls(*form_).Button4 && controls(*form_).Button4->isEnabled() && !started_) {
                 listed = Clock::now();
-                entries = form_->Pending().count();
+                entries = pendingOf(*form_).count();
                 started_ = true;
                 TForm4* form = form_;
                 if (pressStart_) {
                     QTimer::singleShot(0, form, [this, form] {
                         startPressed_ = true;
-                        form->Button4->click();
+                        controls(*form).Button4->click();
                     });
                 } else {
                     finish(form);
                 }
-            } else if (watched == form_->Button3 && form_->Button3->isEnabled() && startPressed_ && !finished) {
+            } else if (watched == controls(*form_).Button3 && controls(*form_).Button3->isEnabled() && startPressed_ && !finished) {
                 ended = Clock::now();
-                entries = form_->Pending().count();
-                overall = form_->ProgressBar2->value();
+                entries = pendingOf(*form_).count();
+                overall = controls(*form_).ProgressBar2->value();
                 finish(form_);
             }
         }
@@ -472,9 +474,9 @@ private:
         // Closed once Close is usable again (it is disabled while the listing runs).
         auto* timer = new QTimer(form);
         QObject::connect(timer, &QTimer::timeout, form, [form, timer] {
-            if (form->Button3->isEnabled() && !form->PassRunning()) {
+            if (controls(*form).Button3->isEnabled()) {
                 timer->stop();
-                form->Button3->click();
+                controls(*form).Button3->click();
             }
         });
         timer->start(1);
@@ -492,7 +494,7 @@ int benchRunWindow(const std::string& source, const std::string& destination, bo
     arvento::test::GuiEnvironment env;
     env.writeSetFile(setFileFor(source, destination, false));
     GapMeter gaps;
-    TForm1 form;
+    TForm1 form(env.sets());
     showMainWindow(form);
     form.SelectRow(0);
 
@@ -510,9 +512,9 @@ int benchRunWindow(const std::string& source, const std::string& destination, bo
         std::fprintf(stderr, "arvento_bench: the run window did not finish\n");
         return 1;
     }
-    if (!arvento::ui::shownMessages().empty()) {
+    if (!arvento::test::shownMessages().empty()) {
         std::fprintf(stderr, "arvento_bench: a message box was shown: %s\n",
-                     qPrintable(arvento::ui::shownMessages().front().text));
+                     qPrintable(arvento::test::shownMessages().front().text));
         return 1;
     }
     if (pressStart)

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include "platform/files.h"
-#include "scan/shared_values.h"
 #include "scan/tree_walk.h"
 #include "status/set_status.h"
 
@@ -62,16 +61,20 @@ int main(int argc, char** argv)
         build(source, destination + "/data");
     }
 
+    arvento::BackupSet set;
+    set.source = source;
+    set.destination = destination;
+    set.filter = "*.*";
+    set.sub = "yes";
+    set.date = "run";
     for (int round = 0; round < 3; ++round) {
         auto start = std::chrono::steady_clock::now();
-        const arvento::SetStatus status = arvento::EvaluateSetStatus(
-            {source, destination, "*.*", "yes", "run"}, arvento::Pump());
+        const arvento::SetStatus status = arvento::EvaluateSetStatus(set, arvento::Pump());
         std::printf("status walk: %.3f s (status %d)\n", seconds(start), static_cast<int>(status));
 
         start = std::chrono::steady_clock::now();
         long count = 0;
-        arvento::WalkFileList(
-            source, "*.*", "yes", [&count](const std::string&) { ++count; }, arvento::Pump());
+        arvento::WalkFileList(set, [&count](const std::string&) { ++count; }, arvento::Pump());
         std::printf("file-list walk: %.3f s (%ld files)\n", seconds(start), count);
     }
     return 0;

@@ -8,7 +8,8 @@ bash scripts/install-missing.sh \
   cmake make g++ pkgconf \
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev \
   libgtest-dev googletest \
-  xvfb xauth xdotool openbox fonts-dejavu-core
+  xvfb xauth xdotool openbox fonts-dejavu-core x11-utils \
+  desktop-file-utils appstream
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -1,8 +1,8 @@
 #include "app/application.h"
 
-#include "ui/artwork.h"
+#include "ui/common/artwork.h"
 
-#include "ui/error_guard.h"
+#include "ui/common/error_guard.h"
 
 namespace arvento::app {
 
@@ -11,6 +11,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setOrganizationName(QStringLiteral("Arvento"));
     setApplicationName(QStringLiteral("Arvento"));
     setApplicationVersion(QStringLiteral("2.3"));
+    // The installed desktop entry's name, so that docks and Wayland
+    // compositors put the window under the menu entry and its icon.
+    setDesktopFileName(QStringLiteral("org.arvento.Arvento"));
     setWindowIcon(ui::IconFrom(QStringLiteral(":/images/app_icon.svg")));
 }
 

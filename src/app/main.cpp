@@ -1,7 +1,7 @@
 // Arvento: one running copy per user, the main window, the message loop.
 #include "app/application.h"
 #include "platform/instance_lock.h"
-#include "ui/TForm1.h"
+#include "ui/main/TForm1.h"
 
 int main(int argc, char* argv[])
 {

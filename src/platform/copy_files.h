@@ -74,8 +74,15 @@ public:
     bool write(const void* data, std::size_t count);
     // Gives the file the last-write time of this age. False on failure.
     bool setAge(FileAge age);
+    // Gives the file the owner and permissions (on Windows the hidden, system
+    // and archive attributes) of the file at the path, when there is one.
+    // False on failure.
+    bool takeAttributesOf(const std::string& path);
     // Forces the written data to the disk. False on failure.
     bool flushData();
+    // Forces the data and everything the system keeps about the file to the
+    // disk. False on failure.
+    bool flushAll();
     // Closes the file and renames it over the target. False on failure; the
     // temporary file is then removed and the target left as it was.
     bool commit(const std::string& target);

@@ -160,6 +160,31 @@ bool NewCopy::setAge(FileAge age)
     return true;
 }
 
+bool NewCopy::takeAttributesOf(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    const int fd = static_cast<int>(fd_);
+    // The owner only where allowed; the mode always.
+    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
+        (void)::fchown(fd, st.st_uid, st.st_gid);
+    if (::fchmod(fd, st.st_mode & 07777) != 0) {
+        error_ = errno;
+        return false;
+    }
+    return true;
+}
+
+bool NewCopy::flushAll()
+{
+    if (::fsync(static_cast<int>(fd_)) != 0) {
+        error_ = errno;
+        return false;
+    }
+    return true;
+}
+
 bool NewCopy::flushData()
 {
     if (::fdatasync(static_cast<int>(fd_)) != 0) {

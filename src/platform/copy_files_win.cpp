@@ -227,6 +227,25 @@ bool NewCopy::setAge(FileAge age)
     return true;
 }
 
+bool NewCopy::takeAttributesOf(const std::string& path)
+{
+    const DWORD existing = ::GetFileAttributesA(path.c_str());
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
+                            | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (existing == INVALID_FILE_ATTRIBUTES || !(existing & kKept))
+        return true;
+    if (!::SetFileAttributesA(tempPath_.c_str(), existing & kKept)) {
+        error_ = lastError();
+        return false;
+    }
+    return true;
+}
+
+bool NewCopy::flushAll()
+{
+    return flushData(); // FlushFileBuffers writes the file's metadata too
+}
+
 bool NewCopy::flushData()
 {
     if (!::FlushFileBuffers(handleOf(fd_))) {

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "platform/os_calls.h"
+
 namespace arvento::platform {
 
 namespace {
@@ -35,6 +37,29 @@ FileAge fileAge(const std::string& path)
 std::int64_t fileSize(const std::string& path)
 {
     return fileInfo(path).size;
+}
+
+bool createDirectories(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    if (directoryExists(path))
+        return true;
+    // Create each prefix that ends before a separator, then the whole path.
+    // Failures on the way (a directory that exists, the drive or server part
+    // of a Windows path) are not final: a later step or the check at the end
+    // decides.
+    std::string prefix;
+    prefix.reserve(path.size());
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        if (os::isSeparator(path[i]) && !os::isSeparator(path[i - 1])) {
+            prefix.assign(path, 0, i);
+            if (!os::makeDirectory(prefix))
+                return false;
+        }
+    }
+    os::makeDirectory(path);
+    return directoryExists(path);
 }
 
 FileAge ageFromUtc(std::int64_t utcSeconds, std::int64_t utcOffset)

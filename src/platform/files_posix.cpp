@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/os_calls.h"
 
 #include <cerrno>
 #include <cstring>
@@ -117,26 +118,14 @@ bool directoryExists(const std::string& path)
     return statPath(path, st) && S_ISDIR(st.st_mode);
 }
 
-bool createDirectories(const std::string& path)
+bool os::isSeparator(char c)
 {
-    if (path.empty())
-        return false;
-    if (directoryExists(path))
-        return true;
-    // Create each prefix that ends before a separator, then the whole path.
-    // Failures on the way are not final: a later mkdir or the check at the end
-    // decides.
-    std::string prefix;
-    prefix.reserve(path.size());
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (path[i] == '/' && i > 0 && path[i - 1] != '/') {
-            prefix.assign(path, 0, i);
-            if (::mkdir(prefix.c_str(), 0777) != 0 && errno == ENOTDIR)
-                return false;
-        }
-    }
-    ::mkdir(path.c_str(), 0777);
-    return directoryExists(path);
+    return c == '/';
+}
+
+bool os::makeDirectory(const std::string& path)
+{
+    return ::mkdir(path.c_str(), 0777) == 0 || errno != ENOTDIR;
 }
 
 std::uint64_t freeSpace(const std::string& directory)

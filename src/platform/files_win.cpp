@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/os_calls.h"
 
 #include "platform/win32.h"
 
@@ -100,25 +101,15 @@ bool directoryExists(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool createDirectories(const std::string& path)
+bool os::isSeparator(char c)
 {
-    if (path.empty())
-        return false;
-    if (directoryExists(path))
-        return true;
-    // Create each prefix that ends before a separator, then the whole path.
-    // Failures on the way (the drive "C:", the server of a network path, a
-    // directory that exists) are not final: the check at the end decides.
-    std::string prefix;
-    prefix.reserve(path.size());
-    for (std::size_t i = 1; i < path.size(); ++i) {
-        if (win32::isSeparator(path[i]) && !win32::isSeparator(path[i - 1])) {
-            prefix.assign(path, 0, i);
-            ::CreateDirectoryA(prefix.c_str(), nullptr);
-        }
-    }
+    return win32::isSeparator(c);
+}
+
+bool os::makeDirectory(const std::string& path)
+{
     ::CreateDirectoryA(path.c_str(), nullptr);
-    return directoryExists(path);
+    return true; // the check at the end decides
 }
 
 std::uint64_t freeSpace(const std::string& directory)

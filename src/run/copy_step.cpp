@@ -8,7 +8,6 @@
 #include "platform/copy_files.h"
 #include "platform/error.h"
 #include "platform/files.h"
-#include "run/run_values.h"
 
 namespace arvento {
 
@@ -64,7 +63,9 @@ int FileBarScale::position(std::int64_t bytes) const
     return static_cast<int>(std::min<std::int64_t>(bytes >> shift_, maximum_));
 }
 
-CopyStep::CopyStep(CopyView& view, Pump pump) : view_(view), pump_(std::move(pump)) {}
+CopyStep::CopyStep(CopyView& view, RunState& state, Pump pump) : view_(view), state_(state), pump_(std::move(pump))
+{
+}
 
 void CopyStep::CopyOneFile(const std::string& source, const std::string& backup)
 {
@@ -79,18 +80,18 @@ void CopyStep::CopyOneFile(const std::string& source, const std::string& backup)
 
     if (src.age < copy.age) {
         // The backup copy is newer.
-        bool overwrite = YesToAll;
-        if (!YesToAll && !NoToAll) {
+        bool overwrite = state_.yesToAll;
+        if (!state_.yesToAll && !state_.noToAll) {
             switch (view_.AskOverwrite(OverwriteText(backup, kPathSeparator))) {
             case OverwriteAnswer::Yes:
                 overwrite = true;
                 break;
             case OverwriteAnswer::YesToAll:
-                YesToAll = true;
+                state_.yesToAll = true;
                 overwrite = true;
                 break;
             case OverwriteAnswer::NoToAll:
-                NoToAll = true;
+                state_.noToAll = true;
                 break;
             case OverwriteAnswer::No:
             case OverwriteAnswer::Closed:
@@ -179,13 +180,13 @@ void CopyStep::Account(const std::string& source, bool fullBarRule)
 {
     // The size the source has now, not the bytes copied nor its listed size.
     const double size = static_cast<double>(platform::fileSize(source));
-    BytesDone += size;
-    const int percent = OverallPercent(BytesDone, TotalBytes);
+    state_.bytesDone += size;
+    const int percent = OverallPercent(state_.bytesDone, state_.totalBytes);
     if (percent >= 0)
         view_.SetOverallPercent(percent);
-    BytesToCopy -= size;
-    if (BytesToCopy >= 0) {
-        view_.ShowRemaining(BytesToCopy / 1024 / 1024);
+    state_.bytesToCopy -= size;
+    if (state_.bytesToCopy >= 0) {
+        view_.ShowRemaining(state_.bytesToCopy / 1024 / 1024);
     } else {
         view_.ShowRemaining(0);
         if (fullBarRule)

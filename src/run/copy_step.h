@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "platform/pump.h"
+#include "run/run_state.h"
 
 namespace arvento {
 
@@ -51,7 +52,7 @@ std::string OverwriteText(const std::string& backup, char separator);
 // overlap, made into one.
 std::string FoldSeparatorPairs(std::string_view path, char separator);
 
-// BytesDone as a percentage of TotalBytes, rounded half to even and kept
+// Bytes done as a percentage of the total, rounded half to even and kept
 // within 0..100; -1 when TotalBytes is 0 (there is no percentage of nothing).
 int OverallPercent(double done, double total);
 
@@ -71,7 +72,8 @@ private:
 
 class CopyStep {
 public:
-    CopyStep(CopyView& view, Pump pump);
+    // The step keeps the run's byte totals and "to all" answers in state.
+    CopyStep(CopyView& view, RunState& state, Pump pump);
 
     // Deals with one source file. Returns normally when the file was copied,
     // left alone, accounted or skipped; throws Error with the user's text when
@@ -84,6 +86,7 @@ private:
     void Account(const std::string& source, bool fullBarRule);
 
     CopyView& view_;
+    RunState& state_;
     Pump pump_;
     // Backup directories already cleared of a killed run's temporary files.
     std::unordered_set<std::string> swept_;

@@ -140,29 +140,6 @@ std::string RelativePath(std::string_view base, std::string_view target, const P
     return out;
 }
 
-std::string RelativeDirectory(std::string_view sourceParent, std::string_view file, const PathStyle& style)
-{
-    return RelativePath(sourceParent, directoryPart(file, style), style);
-}
-
-std::string BackupDirectory(std::string_view file, std::string_view source, std::string_view destination,
-                            const PathStyle& style)
-{
-    std::string out(destination);
-    out.push_back(style.separator);
-    out.append(RelativeDirectory(SourceParent(source, style), file, style));
-    return out;
-}
-
-std::string BackupPath(std::string_view file, std::string_view source, std::string_view destination,
-                       const PathStyle& style)
-{
-    std::string out(destination);
-    out.push_back(style.separator);
-    AppendRelativePath(out, SourceParent(source, style), file, style);
-    return out;
-}
-
 BackupMapping::BackupMapping(std::string source, std::string destination, PathStyle style)
     : source_(std::move(source))
     , destination_(std::move(destination))

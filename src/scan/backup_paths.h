@@ -45,20 +45,10 @@ std::string RelativePath(std::string_view base, std::string_view target,
 void AppendRelativePath(std::string& out, std::string_view base, std::string_view target,
                         const PathStyle& style = kNativePathStyle);
 
-// The file's directory relative to the source parent, ending in a separator, or
-// empty when the file lies directly in the source parent.
-std::string RelativeDirectory(std::string_view sourceParent, std::string_view file,
-                              const PathStyle& style = kNativePathStyle);
-
-// Destination, separator, relative directory of the file.
-std::string BackupDirectory(std::string_view file, std::string_view source, std::string_view destination,
-                            const PathStyle& style = kNativePathStyle);
-// Destination, separator, path of the file relative to the source parent.
-// Equals the backup directory followed by the file's name.
-std::string BackupPath(std::string_view file, std::string_view source, std::string_view destination,
-                       const PathStyle& style = kNativePathStyle);
-
-// The mapping of one set, prepared once for many files.
+// The mapping of one set, prepared once for many files: a file's backup path
+// is the destination, a separator and the file's path relative to the source
+// parent; its backup directory is the same up to and including the last
+// separator.
 class BackupMapping {
 public:
     BackupMapping(std::string source, std::string destination, PathStyle style = kNativePathStyle);

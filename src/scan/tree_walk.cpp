@@ -7,7 +7,6 @@
 #include "platform/wildcard.h"
 #include "scan/backup_paths.h"
 #include "scan/filter.h"
-#include "scan/shared_values.h"
 
 namespace arvento {
 
@@ -31,9 +30,12 @@ struct Level {
 
 class Walker {
 public:
-    Walker(const std::string& sub, const FileVisitor& visit, const Pump& pump,
-           std::vector<platform::DirId> skipped)
-        : descend_(sub == "yes"), visit_(visit), pump_(pump), skipped_(std::move(skipped))
+    Walker(const std::string& sub, const FileVisitor& visit, const Pump& pump, WalkOptions options)
+        : descend_(sub == "yes")
+        , visit_(visit)
+        , pump_(pump)
+        , skipped_(std::move(options.skipped))
+        , stop_(options.stopRequested)
     {
     }
 
@@ -76,7 +78,7 @@ private:
     // One invocation: the directory whose text is in path_.
     void walk(const Pattern* patterns, std::size_t count, std::size_t depth)
     {
-        if (StopRequested == 1)
+        if (stop_ && *stop_)
             return;
         Level& level = levelAt(depth);
         for (std::size_t p = 0; p < count; ++p) {
@@ -136,6 +138,7 @@ private:
     const FileVisitor& visit_;
     const Pump& pump_;
     std::vector<platform::DirId> skipped_;
+    const bool* stop_;
     std::string path_;
     std::string search_;
     std::vector<std::unique_ptr<Level>> levels_;
@@ -144,9 +147,9 @@ private:
 } // namespace
 
 void WalkTree(const std::string& directory, const std::string& filter, const std::string& sub,
-              const FileVisitor& visit, const Pump& pump, const std::vector<platform::DirId>& skipped)
+              const FileVisitor& visit, const Pump& pump, WalkOptions options)
 {
-    Walker(sub, visit, pump, skipped).run(directory, filter);
+    Walker(sub, visit, pump, std::move(options)).run(directory, filter);
 }
 
 std::vector<platform::DirId> BackupDirectoriesOf(const std::string& source, const std::string& destination)
@@ -163,14 +166,15 @@ std::vector<platform::DirId> BackupDirectoriesOf(const std::string& source, cons
     return ids;
 }
 
-void WalkFileList(const std::string& directory, const std::string& filter, const std::string& sub,
-                  const std::function<void(const std::string& path)>& onFile, const Pump& pump)
+void WalkFileList(const BackupSet& set, const std::function<void(const std::string& path)>& onFile,
+                  const Pump& pump, const bool* stopRequested)
 {
     const FileVisitor visit = [&onFile](const std::string& path) {
         onFile(path);
         return WalkAction::Continue;
     };
-    WalkTree(directory, filter, sub, visit, pump, BackupDirectoriesOf(CurrentSource, CurrentDestination));
+    WalkTree(set.source, set.filter, set.sub, visit, pump,
+             WalkOptions {BackupDirectoriesOf(set.source, set.destination), stopRequested});
 }
 
 } // namespace arvento

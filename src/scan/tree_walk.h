@@ -14,15 +14,17 @@
 // with a directory part ("sub/*.txt") searches that subdirectory, but its files
 // are produced as lying in the walked directory.
 //
-// StopRequested is read when each invocation (the top directory and every
-// subdirectory) begins; while it is 1 an invocation does nothing. The pump runs
-// before each pattern, before each entry of both passes and after each pattern.
+// The stop request, when given, is read when each invocation (the top directory
+// and every subdirectory) begins; while it is set an invocation does nothing.
+// The pump runs before each pattern, before each entry of both passes and after
+// each pattern.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/pump.h"
+#include "sets/backup_set.h"
 
 namespace arvento {
 
@@ -36,21 +38,27 @@ enum class WalkAction {
 // during the call.
 using FileVisitor = std::function<WalkAction(const std::string& path)>;
 
-// Walks the directory. Subdirectories whose identity is among `skipped` are
-// never entered (the walked directory itself is never skipped).
+struct WalkOptions {
+    // Subdirectories whose identity is listed are never entered (the walked
+    // directory itself never is skipped).
+    std::vector<platform::DirId> skipped;
+    // The run's stop request; none when null.
+    const bool* stopRequested = nullptr;
+};
+
+// Walks the directory with the filter and sub value.
 void WalkTree(const std::string& directory, const std::string& filter, const std::string& sub,
-              const FileVisitor& visit, const Pump& pump,
-              const std::vector<platform::DirId>& skipped = {});
+              const FileVisitor& visit, const Pump& pump, WalkOptions options = {});
 
 // The directories a walk of a set's source must not enter so that a backup kept
 // inside the source is not walked (and copied into itself): the destination and
 // the folder the source is mirrored into, where they exist.
 std::vector<platform::DirId> BackupDirectoriesOf(const std::string& source, const std::string& destination);
 
-// The run window's file list: walks the directory with the filter and sub value,
-// calling onFile with the full path of every covered file in walk order. The
-// backup of CurrentSource in CurrentDestination is not entered.
-void WalkFileList(const std::string& directory, const std::string& filter, const std::string& sub,
-                  const std::function<void(const std::string& path)>& onFile, const Pump& pump);
+// The run window's file list: walks the set's source with its filter and sub
+// value, calling onFile with the full path of every covered file in walk order.
+// The set's backup is not entered.
+void WalkFileList(const BackupSet& set, const std::function<void(const std::string& path)>& onFile,
+                  const Pump& pump, const bool* stopRequested = nullptr);
 
 } // namespace arvento

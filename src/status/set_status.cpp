@@ -2,16 +2,15 @@
 
 #include "platform/files.h"
 #include "scan/backup_paths.h"
-#include "scan/shared_values.h"
 #include "scan/tree_walk.h"
 
 namespace arvento {
 
-void CheckSetCurrent(const std::string& directory, const std::string& filter, const std::string& sub,
-                     const Pump& pump)
+bool CheckSetCurrent(const BackupSet& set, const Pump& pump, const bool* stopRequested)
 {
-    const BackupMapping mapping(CurrentSource, CurrentDestination);
+    const BackupMapping mapping(set.source, set.destination);
     std::string backup;
+    bool changed = false;
     // The walk goes directory by directory, and so do the backup paths.
     platform::FileInfoReader sources;
     platform::FileInfoReader copies;
@@ -25,25 +24,20 @@ void CheckSetCurrent(const std::string& directory, const std::string& filter, co
             || (source.age != platform::kNoFile && source.size != copy.size);
         if (!differs)
             return WalkAction::Continue;
-        SetChanged = 1;
+        changed = true;
         return WalkAction::EndInvocation;
     };
-    WalkTree(directory, filter, sub, visit, pump, BackupDirectoriesOf(CurrentSource, CurrentDestination));
+    WalkTree(set.source, set.filter, set.sub, visit, pump,
+             WalkOptions {BackupDirectoriesOf(set.source, set.destination), stopRequested});
+    return changed;
 }
 
-SetStatus EvaluateSetStatus(const SetValues& set, const Pump& pump)
+SetStatus EvaluateSetStatus(const BackupSet& set, const Pump& pump, const bool* stopRequested)
 {
-    CurrentSource = set.source;
-    CurrentDestination = set.destination;
-    CurrentFilter = set.filter;
-    CurrentSubdirs = set.sub;
-    SetChanged = 0;
-    if (set.date == "not available")
+    if (set.date == kNeverRunDate)
         return NeverRun;
-    if (platform::directoryExists(CurrentSource) && platform::directoryExists(CurrentDestination)) {
-        CheckSetCurrent(CurrentSource, CurrentFilter, CurrentSubdirs, pump);
-        return SetChanged == 1 ? NotCurrent : Current;
-    }
+    if (platform::directoryExists(set.source) && platform::directoryExists(set.destination))
+        return CheckSetCurrent(set, pump, stopRequested) ? NotCurrent : Current;
     return DirectoryMissing;
 }
 

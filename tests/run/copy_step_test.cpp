@@ -19,7 +19,7 @@
 #include "platform/error.h"
 #include "platform/files.h"
 #include "run/copy_step.h"
-#include "run/run_values.h"
+#include "run/run_state.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
@@ -76,6 +76,7 @@ class CopyStepTest : public ::testing::Test {
 protected:
     TempDir dir;
     RecordingView view;
+    RunState state;
     std::string src = dir / "src/Docs";
     std::string bak = dir / "dst/Docs";
 
@@ -83,15 +84,13 @@ protected:
     {
         test::makeDirs(src);
         test::makeDirs(bak);
-        YesToAll = NoToAll = false;
     }
-    void TearDown() override { YesToAll = NoToAll = false; }
 
     // The listing's totals for these sources.
     void listed(double bytes)
     {
-        TotalBytes = BytesToCopy = bytes;
-        BytesDone = 0;
+        state.totalBytes = state.bytesToCopy = bytes;
+        state.bytesDone = 0;
     }
     void file(const std::string& path, const std::string& content, std::int64_t mtime)
     {
@@ -102,7 +101,7 @@ protected:
     std::string backupOf(const std::string& name) const { return bak + kSep + kSep + name; }
     void run(const std::string& name, const Pump& pump = {})
     {
-        CopyStep step(view, pump);
+        CopyStep step(view, state, pump);
         step.CopyOneFile(src + kSep + name, backupOf(name));
     }
 };
@@ -126,8 +125,8 @@ TEST_F(CopyStepTest, MissingBackupIsCopiedWithTheSourcesAge)
 #endif
     EXPECT_EQ(namesIn(bak), std::vector<std::string> {"a.txt"});
 
-    EXPECT_EQ(BytesDone, 10000);
-    EXPECT_EQ(BytesToCopy, 10000);
+    EXPECT_EQ(state.bytesDone, 10000);
+    EXPECT_EQ(state.bytesToCopy, 10000);
     EXPECT_EQ(view.percent, std::vector<int> {50});
     EXPECT_EQ(view.remaining, std::vector<double> {10000.0 / 1024 / 1024});
     EXPECT_EQ(view.currentFile, (std::vector<std::string> {src + kSep + "a.txt", ""}));
@@ -157,8 +156,8 @@ TEST_F(CopyStepTest, EqualAgesAreOnlyAccountedWithTheFullBarRule)
     run("a.txt");
 
     EXPECT_EQ(test::readFile(bak + kSep + "a.txt"), "old.");
-    EXPECT_EQ(BytesDone, 4);
-    EXPECT_EQ(BytesToCopy, -2);
+    EXPECT_EQ(state.bytesDone, 4);
+    EXPECT_EQ(state.bytesToCopy, -2);
     EXPECT_EQ(view.percent, (std::vector<int> {100, 100}));
     EXPECT_EQ(view.remaining, std::vector<double> {0});
     EXPECT_EQ(view.currentFile, std::vector<std::string> {""});
@@ -177,7 +176,7 @@ TEST_F(CopyStepTest, EqualAgesButDifferentSizesAreCopiedWithoutAsking)
     EXPECT_EQ(test::readFile(bak + kSep + "a.txt"), "complete content");
     EXPECT_EQ(platform::fileAge(bak + kSep + "a.txt"), platform::fileAge(src + kSep + "a.txt"));
     EXPECT_TRUE(view.prompts.empty());
-    EXPECT_EQ(BytesDone, 16);
+    EXPECT_EQ(state.bytesDone, 16);
 }
 
 TEST_F(CopyStepTest, TheFourAnswersAndTheCloseBox)
@@ -194,7 +193,7 @@ TEST_F(CopyStepTest, TheFourAnswersAndTheCloseBox)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.answer));
-        YesToAll = NoToAll = false;
+        state.yesToAll = state.noToAll = false;
         view = RecordingView {};
         file(src + kSep + "a.txt", "source", kOld);
         file(bak + kSep + "a.txt", "newer backup", kNew);
@@ -210,10 +209,10 @@ TEST_F(CopyStepTest, TheFourAnswersAndTheCloseBox)
         if (c.copied) { // the copy carries the source's older age
             EXPECT_EQ(platform::fileAge(bak + kSep + "a.txt"), platform::fileAge(src + kSep + "a.txt"));
         }
-        EXPECT_EQ(YesToAll, c.yesToAll);
-        EXPECT_EQ(NoToAll, c.noToAll);
+        EXPECT_EQ(state.yesToAll, c.yesToAll);
+        EXPECT_EQ(state.noToAll, c.noToAll);
         // Kept copies are accounted too.
-        EXPECT_EQ(BytesDone, 6);
+        EXPECT_EQ(state.bytesDone, 6);
         EXPECT_EQ(view.percent.back(), 100);
     }
 }
@@ -222,8 +221,8 @@ TEST_F(CopyStepTest, RememberedAnswersAskNoMore)
 {
     for (bool yes : {true, false}) {
         SCOPED_TRACE(yes);
-        YesToAll = yes;
-        NoToAll = !yes;
+        state.yesToAll = yes;
+        state.noToAll = !yes;
         view = RecordingView {};
         file(src + kSep + "a.txt", "source", kOld);
         file(bak + kSep + "a.txt", "newer backup", kNew);
@@ -274,8 +273,8 @@ TEST_F(CopyStepTest, BlockedBackupPathsAreSkippedSilently)
     }
     EXPECT_EQ(test::readFile(bak + kSep + "ro.txt"), "old");
     EXPECT_EQ(test::mtimeOf(bak + kSep + "ro.txt"), kOld);
-    EXPECT_EQ(BytesDone, 0);
-    EXPECT_EQ(BytesToCopy, 100);
+    EXPECT_EQ(state.bytesDone, 0);
+    EXPECT_EQ(state.bytesToCopy, 100);
     EXPECT_EQ(namesIn(bak), (std::vector<std::string> {"dir.txt", "fifo.txt", "ro.txt"}));
 }
 
@@ -289,7 +288,7 @@ TEST_F(CopyStepTest, EmptyFileGivesAnEmptyCopyWithTheSourcesAge)
     EXPECT_TRUE(test::exists(bak + kSep + "empty"));
     EXPECT_EQ(test::readFile(bak + kSep + "empty"), "");
     EXPECT_EQ(test::mtimeOf(bak + kSep + "empty"), kNew);
-    EXPECT_EQ(BytesDone, 0);
+    EXPECT_EQ(state.bytesDone, 0);
     // Nothing of nothing: no percentage, and nothing divided by zero.
     EXPECT_TRUE(view.percent.empty());
     EXPECT_EQ(view.remaining, std::vector<double> {0});
@@ -308,8 +307,8 @@ TEST_F(CopyStepTest, SourceGoneIsReportedAndNotAccounted)
                                             + "\r\n does not exist anymore on source ! Skipping ..."});
         EXPECT_TRUE(view.currentFile.empty());
     }
-    EXPECT_EQ(BytesDone, 0);
-    EXPECT_EQ(BytesToCopy, 10);
+    EXPECT_EQ(state.bytesDone, 0);
+    EXPECT_EQ(state.bytesToCopy, 10);
     EXPECT_FALSE(test::exists(bak + kSep + "gone.txt"));
 }
 
@@ -321,7 +320,7 @@ TEST_F(CopyStepTest, GrownSourceCopiedWholeAndRemainingShowsZero)
     run("a.txt");
 
     EXPECT_EQ(test::readFile(bak + kSep + "a.txt").size(), 5000u);
-    EXPECT_EQ(BytesToCopy, -4000);
+    EXPECT_EQ(state.bytesToCopy, -4000);
     EXPECT_EQ(view.remaining, std::vector<double> {0});
     // A copy's accounting never forces the bar; the percentage is capped.
     EXPECT_EQ(view.percent, std::vector<int> {100});
@@ -376,8 +375,8 @@ TEST_F(CopyStepTest, WriteFailureKeepsTheOldCopyAndLeavesNoTemporaryFile)
     EXPECT_EQ(test::readFile(bak + kSep + "big.bin"), oldCopy);
     EXPECT_EQ(test::mtimeOf(bak + kSep + "big.bin"), kOld);
     EXPECT_EQ(namesIn(bak), std::vector<std::string> {"big.bin"});
-    EXPECT_EQ(BytesDone, 0);
-    EXPECT_EQ(BytesToCopy, 200000);
+    EXPECT_EQ(state.bytesDone, 0);
+    EXPECT_EQ(state.bytesToCopy, 200000);
 }
 
 // Leaves the process no file descriptor beyond the first `spare` free ones,
@@ -424,7 +423,7 @@ TEST_F(CopyStepTest, SourceOrCopyThatCannotBeOpenedIsSkippedSilently)
         EXPECT_EQ(test::readFile(bak + kSep + "a.txt"), "old");
         EXPECT_EQ(test::mtimeOf(bak + kSep + "a.txt"), kOld);
         EXPECT_EQ(namesIn(bak), std::vector<std::string> {"a.txt"});
-        EXPECT_EQ(BytesDone, 0);
+        EXPECT_EQ(state.bytesDone, 0);
     }
     // With descriptors to spare both are copied.
     run("a.txt");
@@ -456,7 +455,7 @@ TEST_F(CopyStepTest, SourceOrCopyHeldByAnotherProgramIsSkippedSilently)
         EXPECT_EQ(view.currentFile, std::vector<std::string> {src + kSep + "a.txt"});
         EXPECT_EQ(test::readFile(bak + kSep + "a.txt"), "old");
         EXPECT_EQ(namesIn(bak), std::vector<std::string> {"a.txt"});
-        EXPECT_EQ(BytesDone, 0);
+        EXPECT_EQ(state.bytesDone, 0);
     }
     run("a.txt");
     EXPECT_EQ(test::readFile(bak + kSep + "a.txt"), "new content");

@@ -18,8 +18,6 @@ struct MappingCase {
 void checkMapping(const MappingCase& c, const PathStyle& style)
 {
     SCOPED_TRACE(std::string("source ") + c.source + " destination " + c.destination + " file " + c.file);
-    EXPECT_EQ(BackupPath(c.file, c.source, c.destination, style), c.backupPath);
-    EXPECT_EQ(BackupDirectory(c.file, c.source, c.destination, style), c.backupDirectory);
     const BackupMapping mapping(c.source, c.destination, style);
     EXPECT_EQ(mapping.backupPath(c.file), c.backupPath);
     EXPECT_EQ(mapping.backupDirectory(c.file), c.backupDirectory);

@@ -10,7 +10,6 @@
 
 #include "platform/files.h"
 #include "scan/backup_paths.h"
-#include "scan/shared_values.h"
 #include "scan/tree_walk.h"
 #include "support/temp_dir.h"
 
@@ -23,25 +22,24 @@ using Paths = std::vector<std::string>;
 
 class TreeWalkTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetShared(); }
-    void TearDown() override { resetShared(); }
-    static void resetShared()
+    // The set whose file list is walked: its source (the temporary directory
+    // unless given), filter and sub, and the destination member.
+    BackupSet set(const std::string& filter, const std::string& sub, const std::string& top = "") const
     {
-        StopRequested = 0;
-        SetChanged = 0;
-        CurrentSource.clear();
-        CurrentDestination.clear();
-        CurrentFilter.clear();
-        CurrentSubdirs.clear();
+        BackupSet set;
+        set.source = top.empty() ? dir.path() : top;
+        set.destination = destination;
+        set.filter = filter;
+        set.sub = sub;
+        return set;
     }
 
     // Produced paths with the temporary directory's text cut from the front.
     Paths walk(const std::string& filter, const std::string& sub, const std::string& top = "")
     {
         Paths out;
-        const std::string start = top.empty() ? dir.path() : top;
         WalkFileList(
-            start, filter, sub, [&](const std::string& path) { out.push_back(relative(path)); }, Pump());
+            set(filter, sub, top), [&](const std::string& path) { out.push_back(relative(path)); }, Pump(), &stop);
         return out;
     }
 
@@ -58,6 +56,8 @@ protected:
     }
 
     TempDir dir;
+    std::string destination; // none unless a test names one
+    bool stop = false;       // the run's stop request
 };
 
 TEST_F(TreeWalkTest, PatternByPatternEachWithItsSubdirectories)
@@ -94,8 +94,7 @@ TEST_F(TreeWalkTest, EmptyFilterVisitsNothing)
         int pumps = 0;
         Paths out;
         WalkFileList(
-            dir.path(), filter, "yes", [&](const std::string& path) { out.push_back(path); },
-            [&] { ++pumps; });
+            set(filter, "yes"), [&](const std::string& path) { out.push_back(path); }, [&] { ++pumps; });
         EXPECT_TRUE(out.empty()) << filter;
         EXPECT_EQ(pumps, 0) << filter;
     }
@@ -163,7 +162,7 @@ TEST_F(TreeWalkTest, NonUtf8NamesAreWalkedByteExact)
 TEST_F(TreeWalkTest, StopRequestedAtTheStartVisitsNothing)
 {
     files({"a.txt", "S/b.txt"});
-    StopRequested = 1;
+    stop = true;
     EXPECT_EQ(walk("*.txt", "yes"), Paths {});
 }
 
@@ -172,12 +171,12 @@ TEST_F(TreeWalkTest, StopDuringTheWalkEndsEnteringButFinishesRunningPasses)
     files({"a.txt", "b.txt", "f.doc", "S/c.txt", "T/d.txt", "S/e.doc"});
     Paths out;
     WalkFileList(
-        dir.path(), "*.txt;*.doc", "yes",
+        set("*.txt;*.doc", "yes"),
         [&](const std::string& path) {
             out.push_back(relative(path));
-            StopRequested = 1; // as the Stop button would, between two events
+            stop = true; // as the Stop button would, between two events
         },
-        Pump());
+        Pump(), &stop);
     // The top directory finishes both patterns; no subdirectory is entered.
     EXPECT_EQ(out, native(Paths {"a.txt", "b.txt", "f.doc"}));
 }
@@ -218,7 +217,7 @@ TEST_F(TreeWalkTest, DirectoriesThatVanishOrChangeDuringTheWalk)
     files({"a.txt", "b.txt", "Gone/g.txt", "S/s1.txt", "S/s2.txt", "S/Deep/d.txt", "T/t.txt"});
     Paths out;
     WalkFileList(
-        dir.path(), "*.txt", "yes",
+        set("*.txt", "yes"),
         [&](const std::string& path) {
             const std::string rel = relative(path);
             out.push_back(rel);
@@ -256,35 +255,33 @@ TEST_F(TreeWalkTest, PumpRunsAroundEveryPatternAndBeforeEveryEntry)
 TEST_F(TreeWalkTest, ABackupInsideTheSourceIsNotEntered)
 {
     files({"src/a.txt", "src/keep/k.txt", "src/backup/docs/old.txt", "src/backup/x.txt"});
-    CurrentSource = dir / "src";
-    CurrentDestination = dir / "src/backup";
-    EXPECT_EQ(walk("*.txt", "yes", CurrentSource), native(Paths {"src/a.txt", "src/keep/k.txt"}));
+    const std::string source = dir / "src";
+    destination = dir / "src/backup";
+    EXPECT_EQ(walk("*.txt", "yes", source), native(Paths {"src/a.txt", "src/keep/k.txt"}));
 
     // The destination names the directory through other text.
-    CurrentDestination = dir / "src/keep/../backup/";
-    EXPECT_EQ(walk("*.txt", "yes", CurrentSource), native(Paths {"src/a.txt", "src/keep/k.txt"}));
+    destination = dir / "src/keep/../backup/";
+    EXPECT_EQ(walk("*.txt", "yes", source), native(Paths {"src/a.txt", "src/keep/k.txt"}));
 
     // Elsewhere nothing is skipped.
-    CurrentDestination = dir.path();
-    EXPECT_EQ(walk("*.txt", "yes", CurrentSource),
+    destination = dir.path();
+    EXPECT_EQ(walk("*.txt", "yes", source),
               native(Paths {"src/a.txt", "src/backup/x.txt", "src/backup/docs/old.txt", "src/keep/k.txt"}));
 }
 
 TEST_F(TreeWalkTest, DestinationEqualToSourceSkipsOnlyTheBackupFolder)
 {
     files({"docs/a.txt", "docs/S/b.txt", "docs/docs/a.txt", "docs/docs/S/b.txt"});
-    CurrentSource = dir / "docs";
-    CurrentDestination = dir / "docs";
-    EXPECT_EQ(walk("*.txt", "yes", CurrentSource), native(Paths {"docs/a.txt", "docs/S/b.txt"}));
+    destination = dir / "docs";
+    EXPECT_EQ(walk("*.txt", "yes", dir / "docs"), native(Paths {"docs/a.txt", "docs/S/b.txt"}));
 }
 
 TEST_F(TreeWalkTest, ASourceInsideItsDestinationIsWalked)
 {
     // The folder dst/src is mirrored into is the source itself: never skipped.
     files({"dst/src/a.txt", "dst/src/S/b.txt"});
-    CurrentSource = dir / "dst/src";
-    CurrentDestination = dir / "dst";
-    EXPECT_EQ(walk("*.txt", "yes", CurrentSource), native(Paths {"dst/src/a.txt", "dst/src/S/b.txt"}));
+    destination = dir / "dst";
+    EXPECT_EQ(walk("*.txt", "yes", dir / "dst/src"), native(Paths {"dst/src/a.txt", "dst/src/S/b.txt"}));
 }
 
 TEST_F(TreeWalkTest, BackupDirectoriesAreThoseThatExist)

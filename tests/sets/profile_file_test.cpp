@@ -256,6 +256,23 @@ TEST_F(ProfileFileTest, ChangesAreWrittenOnceOnFlushOrRelease)
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string> {"arvento.ini"}));
 }
 
+TEST_F(ProfileFileTest, ASaveRemovesTemporaryFilesThatEarlierSavesLeftBehind)
+{
+    // What a save killed between creating its temporary file and the rename
+    // leaves: a hidden file under the save's own name scheme. Other names stay.
+    writeFile(ini, "[a]\r\nx=1\r\n");
+    writeFile(dir / ".~arvento-Ab12Cd", "[a]\r\nx=half");
+    writeFile(dir / ".~arvento-notours", "kept");
+    writeFile(dir / "notes.txt", "kept");
+    {
+        ProfileFile f(ini);
+        f.WriteString("a", "x", "2");
+        f.flush();
+    }
+    EXPECT_EQ(readFile(ini), "[a]\r\nx=2\r\n");
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string> {".~arvento-notours", "arvento.ini", "notes.txt"}));
+}
+
 TEST_F(ProfileFileTest, NothingIsWrittenWhenNothingChanged)
 {
     writeFile(ini, "[a]\nx=1\n");
@@ -317,6 +334,19 @@ TEST_F(ProfileFileTest, WritesThroughSymbolicLink)
     }
     EXPECT_TRUE(S_ISLNK(modeOf(ini)));
     EXPECT_EQ(readFile(dir / "real/sets.ini"), "[a]\r\nk=v\r\n");
+
+    // A link whose file does not exist yet, also through a second link:
+    // the file is made where the links point, and the links stay.
+    makeDirs(dir / "later");
+    ASSERT_EQ(::symlink("later/sets.ini", (dir / "hop.ini").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "hop.ini").c_str(), (dir / "dangling.ini").c_str()), 0);
+    {
+        ProfileFile f(dir / "dangling.ini");
+        f.WriteString("b", "k", "w");
+    }
+    EXPECT_TRUE(S_ISLNK(modeOf(dir / "dangling.ini")));
+    EXPECT_TRUE(S_ISLNK(modeOf(dir / "hop.ini")));
+    EXPECT_EQ(readFile(dir / "later/sets.ini"), "[b]\r\nk=w\r\n");
 }
 #endif
 

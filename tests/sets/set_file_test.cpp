@@ -12,7 +12,7 @@ TEST(SetFile, LivesBesideTheExecutableWhateverTheWorkingDirectory)
     TempDir elsewhere;
     const std::string cwd = currentDirectory();
     changeDirectory(elsewhere.path());
-    const std::string path = arvento::setFilePath();
+    const std::string path = arvento::SetFileLocation().path();
     changeDirectory(cwd);
 
     const std::string name = "arvento.ini";
@@ -31,13 +31,10 @@ TEST(SetFile, LivesBesideTheExecutableWhateverTheWorkingDirectory)
     EXPECT_TRUE(sameFile(self, dir + "core_tests" + (selfName.ends_with(".exe") ? ".exe" : "")));
 }
 
-TEST(SetFile, OverrideAndRestore)
+TEST(SetFile, ALocationNamedExplicitlyIsUsedAsItStands)
 {
-    const std::string normal = arvento::setFilePath();
-    arvento::overrideSetFilePath("/tmp/other/sets.ini");
-    EXPECT_EQ(arvento::setFilePath(), "/tmp/other/sets.ini");
-    arvento::overrideSetFilePath("");
-    EXPECT_EQ(arvento::setFilePath(), normal);
+    EXPECT_EQ(arvento::SetFileLocation("/tmp/other/sets.ini").path(), "/tmp/other/sets.ini");
+    EXPECT_EQ(arvento::SetFileLocation("").path(), arvento::SetFileLocation().path());
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 
 #include "platform/files.h"
 #include "scan/backup_paths.h"
-#include "scan/shared_values.h"
 #include "status/set_status.h"
 #include "support/temp_dir.h"
 
@@ -18,14 +17,6 @@ constexpr std::int64_t kTime = 1600000000;
 
 class SetStatusTest : public ::testing::Test {
 protected:
-    void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
-    static void reset()
-    {
-        StopRequested = 0;
-        SetChanged = 0;
-    }
-
 public:
 
     std::string source() const { return dir / "data/docs"; }
@@ -48,10 +39,22 @@ public:
         test::setMtime(path, utc);
     }
 
-    SetValues set(const std::string& filter = "*.*", const std::string& sub = "yes",
+    BackupSet set(const std::string& filter = "*.*", const std::string& sub = "yes",
                   const std::string& date = "15.12.2026 10:00:00") const
     {
-        return SetValues {source(), destination(), filter, sub, date};
+        return values(source(), destination(), filter, sub, date);
+    }
+
+    static BackupSet values(const std::string& source, const std::string& destination, const std::string& filter,
+                            const std::string& sub, const std::string& date)
+    {
+        BackupSet set;
+        set.source = source;
+        set.destination = destination;
+        set.filter = filter;
+        set.sub = sub;
+        set.date = date;
+        return set;
     }
 
     TempDir dir;
@@ -59,7 +62,7 @@ public:
 
 TEST_F(SetStatusTest, NeverRunIsDecidedBeforeTheDirectoriesAreLookedAt)
 {
-    SetValues values {dir / "missing", dir / "missing too", "*.*", "yes", "not available"};
+    BackupSet values = SetStatusTest::values(dir / "missing", dir / "missing too", "*.*", "yes", "not available");
     EXPECT_EQ(EvaluateSetStatus(values, Pump()), NeverRun);
     values.date = "not available "; // anything else counts as a run
     EXPECT_EQ(EvaluateSetStatus(values, Pump()), DirectoryMissing);
@@ -85,7 +88,7 @@ TEST_F(SetStatusTest, MissingDirectoriesAreBlue)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source + " -> " + c.destination);
-        EXPECT_EQ(EvaluateSetStatus({c.source, c.destination, "*.*", "yes", "yesterday"}, Pump()),
+        EXPECT_EQ(EvaluateSetStatus(values(c.source, c.destination, "*.*", "yes", "yesterday"), Pump()),
                   DirectoryMissing);
     }
 }
@@ -213,37 +216,26 @@ TEST_F(SetStatusTest, StatusOfATree)
         test::makeDirs(destination());
         c.build(*this);
         EXPECT_EQ(EvaluateSetStatus(set(c.filter, c.sub), Pump()), c.expected);
-        EXPECT_EQ(SetChanged, c.expected == NotCurrent ? 1 : 0);
+        EXPECT_EQ(CheckSetCurrent(set(c.filter, c.sub), Pump()), c.expected == NotCurrent);
     }
-}
-
-TEST_F(SetStatusTest, EvaluationLoadsTheSetIntoTheSharedValues)
-{
-    test::makeDirs(source());
-    test::makeDirs(destination());
-    EvaluateSetStatus(set("*.txt", "no"), Pump());
-    EXPECT_EQ(CurrentSource, source());
-    EXPECT_EQ(CurrentDestination, destination());
-    EXPECT_EQ(CurrentFilter, "*.txt");
-    EXPECT_EQ(CurrentSubdirs, "no");
 }
 
 TEST_F(SetStatusTest, StopRequestedGivesCurrent)
 {
     test::makeDirs(destination());
     sourceFile("a.txt");
-    StopRequested = 1;
-    EXPECT_EQ(EvaluateSetStatus(set(), Pump()), Current);
-    StopRequested = 0;
-    EXPECT_EQ(EvaluateSetStatus(set(), Pump()), NotCurrent);
+    bool stop = true;
+    EXPECT_EQ(EvaluateSetStatus(set(), Pump(), &stop), Current);
+    stop = false;
+    EXPECT_EQ(EvaluateSetStatus(set(), Pump(), &stop), NotCurrent);
 }
 
-TEST_F(SetStatusTest, AChangedFlagFromAnEarlierSetDoesNotCarryOver)
+TEST_F(SetStatusTest, AChangedSetBeforeDoesNotCarryOver)
 {
     test::makeDirs(destination());
     sourceFile("a.txt");
+    EXPECT_EQ(EvaluateSetStatus(set(), Pump()), NotCurrent);
     backupFile("a.txt");
-    SetChanged = 1;
     EXPECT_EQ(EvaluateSetStatus(set(), Pump()), Current);
 }
 
@@ -278,28 +270,23 @@ TEST_F(SetStatusTest, BackupInsideTheSourceDoesNotMakeTheSetRed)
     test::writeFile(src + test::native("/backup/src/a.txt"), "x");
     test::setMtime(src + test::native("/a.txt"), kTime);
     test::setMtime(src + test::native("/backup/src/a.txt"), kTime);
-    EXPECT_EQ(EvaluateSetStatus({src, src + test::native("/backup"), "*.*", "yes", "run"}, Pump()), Current);
+    EXPECT_EQ(EvaluateSetStatus(values(src, src + test::native("/backup"), "*.*", "yes", "run"), Pump()), Current);
 
     // Destination equal to the source: the copies lie in src/src.
     test::writeFile(src + test::native("/src/a.txt"), "x");
     test::setMtime(src + test::native("/src/a.txt"), kTime);
     test::removeTree(src + test::native("/backup"));
-    EXPECT_EQ(EvaluateSetStatus({src, src, "*.*", "yes", "run"}, Pump()), Current);
+    EXPECT_EQ(EvaluateSetStatus(values(src, src, "*.*", "yes", "run"), Pump()), Current);
 }
 
-TEST_F(SetStatusTest, CheckSetCurrentOnASubtreeUsesTheSetsMapping)
+TEST_F(SetStatusTest, CheckSetCurrentWalksWithTheSetsFilter)
 {
     test::makeDirs(destination());
     sourceFile("S/a.txt");
     backupFile("S/a.txt");
     sourceFile("S/b.txt");
-    CurrentSource = source();
-    CurrentDestination = destination();
-    SetChanged = 0;
-    CheckSetCurrent(source() + test::native("/S"), "a.txt", "yes", Pump());
-    EXPECT_EQ(SetChanged, 0);
-    CheckSetCurrent(source() + test::native("/S"), "*.txt", "yes", Pump());
-    EXPECT_EQ(SetChanged, 1);
+    EXPECT_FALSE(CheckSetCurrent(set("a.txt"), Pump()));
+    EXPECT_TRUE(CheckSetCurrent(set("*.txt"), Pump()));
 }
 
 } // namespace

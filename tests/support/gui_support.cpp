@@ -8,9 +8,64 @@
 #include <cstdlib>
 #include <memory>
 
-#include "sets/set_file.h"
+#include <deque>
 
 namespace arvento::test {
+
+namespace {
+
+struct Answers {
+    std::deque<int> queued;
+    std::vector<ui::ShownMessage> shown;
+};
+
+Answers& answers()
+{
+    static Answers state;
+    return state;
+}
+
+int answerBox(const ui::ShownMessage& box)
+{
+    ui::ShownMessage record = box;
+    Answers& a = answers();
+    if (!a.queued.empty()) {
+        record.result = a.queued.front();
+        a.queued.pop_front();
+    } else {
+        qWarning("arvento: unanswered message box in a test: %s", qPrintable(box.text));
+        record.result = ui::EscapeResult(box.buttons);
+    }
+    a.shown.push_back(record);
+    return record.result;
+}
+
+} // namespace
+
+void answerMessageBoxesFromTheQueue()
+{
+    ui::setMessageBoxHook(&answerBox);
+}
+
+void setNextAnswer(int modalResult)
+{
+    answers().queued.push_back(modalResult);
+}
+
+const std::vector<ui::ShownMessage>& shownMessages()
+{
+    return answers().shown;
+}
+
+void clearShownMessages()
+{
+    answers() = Answers {};
+}
+
+int pendingAnswers()
+{
+    return static_cast<int>(answers().queued.size());
+}
 
 GuiEnvironment::GuiEnvironment()
 {
@@ -18,12 +73,12 @@ GuiEnvironment::GuiEnvironment()
     ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     // QSettings keeps the first user path it saw; point it here for every test.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir_ / "config"));
-    overrideSetFilePath(setFile());
+    answerMessageBoxesFromTheQueue();
 }
 
 GuiEnvironment::~GuiEnvironment()
 {
-    overrideSetFilePath({});
+    ui::setMessageBoxHook({});
 }
 
 QString GuiEnvironment::positionFile() const

@@ -1,14 +1,18 @@
 #pragma once
 // Shared set-up for window tests: every test program gets its own settings
-// store and set file in a temporary directory, never the user's.
+// store and set file in a temporary directory, never the user's, and message
+// boxes are answered from a queue instead of shown.
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "sets/set_file.h"
 #include "support/temp_dir.h"
+#include "ui/common/dialogs.h"
 
 class QWidget;
 
@@ -21,6 +25,7 @@ public:
     const TempDir& dir() const { return dir_; }
     // The set file the program uses during the test.
     std::string setFile() const { return dir_ / "arvento.ini"; }
+    SetFileLocation sets() const { return SetFileLocation(setFile()); }
     // The settings file that keeps the main window's position.
     QString positionFile() const;
     void writeSetFile(const std::string& content) const;
@@ -29,6 +34,28 @@ public:
 private:
     TempDir dir_;
 };
+
+// While a GuiEnvironment lives, each message box takes the next queued answer
+// (the result of the button pressed) and is recorded; a box with no answer
+// queued is answered as Escape would and warns, so a test cannot hang on it.
+void setNextAnswer(int modalResult);
+// Makes message boxes work that way without a GuiEnvironment (a child process
+// of a test that has its own set-up).
+void answerMessageBoxesFromTheQueue();
+const std::vector<ui::ShownMessage>& shownMessages();
+void clearShownMessages();
+// Answers still queued (tests check that every expected box came).
+int pendingAnswers();
+
+// A control of a window by its object name; fails the test when there is none.
+template <class T = QWidget>
+T* control(const QObject* window, const char* name)
+{
+    T* found = window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
 
 // Stands in for the desktop's opener (QDesktopServices::setUrlHandler with
 // slot "open"): keeps what the program asked it to open.

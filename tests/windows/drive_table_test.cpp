@@ -16,9 +16,8 @@
 #include "platform/files.h"
 #include "run/copy_step.h"
 #include "run/run_control.h"
-#include "run/run_values.h"
+#include "run/run_state.h"
 #include "scan/backup_paths.h"
-#include "scan/shared_values.h"
 #include "scan/tree_walk.h"
 #include "status/set_status.h"
 #include "support/temp_dir.h"
@@ -88,15 +87,11 @@ protected:
         ASSERT_TRUE(platform::directoryExists("E:\\")) << "E: is not mapped";
         ASSERT_TRUE(platform::directoryExists("\\\\server\\share\\")) << "\\\\server\\share is not mapped";
         clearScratch();
-        YesToAll = NoToAll = false;
     }
     void TearDown() override
     {
         if (!IsSkipped())
             clearScratch();
-        CurrentSource.clear();
-        CurrentDestination.clear();
-        TotalBytes = BytesToCopy = BytesDone = 0;
     }
 };
 
@@ -108,8 +103,11 @@ TEST_F(DriveTable, WorkedExamplesOnRealDrives)
         test::writeFile(row.file, row.file);
         test::setMtime(row.file, kTime);
         test::makeDirs(row.destination);
-        CurrentSource = row.source;
-        CurrentDestination = row.destination;
+        BackupSet set;
+        set.source = row.source;
+        set.destination = row.destination;
+        set.sub = "yes";
+        set.date = "run";
 
         // The walk produces the file's path as the table gives it: the
         // source's text, then the names below it. A file in a subdirectory of
@@ -122,13 +120,17 @@ TEST_F(DriveTable, WorkedExamplesOnRealDrives)
         const bool atRoot = source.size() == 3 && source[1] == ':';
         const std::string top = atRoot ? file.substr(0, file.rfind('\\')) : source;
         std::vector<std::string> produced;
-        WalkFileList(top, name, atRoot ? "no" : "yes", [&](const std::string& path) { produced.push_back(path); },
-                     Pump());
+        BackupSet walked = set;
+        walked.source = top;
+        walked.filter = name;
+        walked.sub = atRoot ? "no" : "yes";
+        WalkFileList(walked, [&](const std::string& path) { produced.push_back(path); }, Pump());
         EXPECT_EQ(produced, std::vector<std::string> {file});
 
         // The mapping, verbatim.
-        EXPECT_EQ(BackupPath(file, row.source, row.destination), row.backupPath);
-        EXPECT_EQ(BackupDirectory(file, row.source, row.destination), row.backupDirectory);
+        const BackupMapping mapping(row.source, row.destination);
+        EXPECT_EQ(mapping.backupPath(file), row.backupPath);
+        EXPECT_EQ(mapping.backupDirectory(file), row.backupDirectory);
 
         // The run: free space of the destination's drive, the backup directory
         // created, then the copy to the backup directory, a backslash and the
@@ -136,20 +138,21 @@ TEST_F(DriveTable, WorkedExamplesOnRealDrives)
         EXPECT_TRUE(EnoughFreeSpace(row.destination, 1));
         ASSERT_TRUE(platform::createDirectories(row.backupDirectory));
         const std::string runPath = std::string(row.backupDirectory) + "\\" + name;
-        TotalBytes = BytesToCopy = static_cast<double>(file.size());
-        BytesDone = 0;
+        RunState state;
+        state.totalBytes = state.bytesToCopy = static_cast<double>(file.size());
         NoView view;
-        CopyStep(view, Pump()).CopyOneFile(file, runPath);
+        CopyStep(view, state, Pump()).CopyOneFile(file, runPath);
         EXPECT_EQ(test::readFile(row.landsAt), file);
         EXPECT_EQ(platform::fileAge(row.landsAt), platform::fileAge(file));
         EXPECT_EQ(platform::fileAge(row.backupPath), platform::fileAge(file));
-        EXPECT_EQ(BytesDone, static_cast<double>(file.size()));
+        EXPECT_EQ(state.bytesDone, static_cast<double>(file.size()));
 
         // And the set shows current: the status walk finds the copy.
         if (!atRoot) {
-            EXPECT_EQ(EvaluateSetStatus({row.source, row.destination, name, "yes", "run"}, Pump()), Current);
+            set.filter = name;
+            EXPECT_EQ(EvaluateSetStatus(set, Pump()), Current);
             test::setMtime(file, kTime + 10);
-            EXPECT_EQ(EvaluateSetStatus({row.source, row.destination, name, "yes", "run"}, Pump()), NotCurrent);
+            EXPECT_EQ(EvaluateSetStatus(set, Pump()), NotCurrent);
         }
     }
 

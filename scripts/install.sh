@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# Installs Arvento for the current user, or removes it again.
+#
+#   bash scripts/install.sh [FOLDER]              install (FOLDER: ~/.local/opt/arvento)
+#   bash scripts/install.sh --uninstall [FOLDER]  remove what the install put in place
+#
+# The program keeps its set file arvento.ini beside the executable, so it goes
+# into a folder of its own that you can write. The menu entry, the icon and the
+# software-centre description go into the XDG data home (~/.local/share, or
+# $XDG_DATA_HOME). The placing is done by `cmake --install` from a release build
+# in ./build-release, built here when needed; --build-dir DIR installs the
+# program already built in DIR instead (a build tree of this repository, at its
+# own install layout: FOLDER must then be <prefix>/opt/arvento with the data home
+# <prefix>/share). The list of installed files is kept in FOLDER, so removal
+# works after the build trees are gone; removal never touches the set file or
+# the stored window position.
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+record_name=installed-files.txt
+app_id=org.arvento.Arvento
+
+usage() {
+  sed -n '4,5p' "$0" | sed 's/^# *//' >&2
+  echo "Option: --build-dir DIR  install the program already built in DIR" >&2
+  exit 2
+}
+fail() { echo "install.sh: $*" >&2; exit 1; }
+
+uninstall=0
+build_dir=
+folder=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --uninstall) uninstall=1 ;;
+    --build-dir) [ $# -ge 2 ] || usage; build_dir=$2; shift ;;
+    --build-dir=*) build_dir=${1#--build-dir=} ;;
+    -h|--help) usage ;;
+    --) shift; [ $# -le 1 ] || usage; folder=${1:-}; break ;;
+    -*) usage ;;
+    *) [ -z "$folder" ] || usage; folder=$1 ;;
+  esac
+  shift
+done
+
+[ -n "${HOME:-}" ] || fail "HOME is not set."
+absolute() { case $1 in /*) printf '%s\n' "$1" ;; *) printf '%s\n' "$PWD/$1" ;; esac; }
+default_folder=$HOME/.local/opt/arvento
+folder=$(absolute "${folder:-$default_folder}")
+folder=${folder%/}
+# XDG: a relative value is to be ignored.
+case ${XDG_DATA_HOME:-} in /*) data_home=${XDG_DATA_HOME%/} ;; *) data_home=$HOME/.local/share ;; esac
+case ${XDG_CONFIG_HOME:-} in /*) config_home=${XDG_CONFIG_HOME%/} ;; *) config_home=$HOME/.config ;; esac
+record=$folder/$record_name
+set_file=$folder/arvento.ini
+
+refresh_desktop() {
+  # Menus read the desktop database and the icon cache where they exist; a
+  # cache nobody made is not started here, since a stale one hides new icons.
+  if command -v update-desktop-database >/dev/null && [ -d "$data_home/applications" ]; then
+    update-desktop-database -q "$data_home/applications" || true
+  fi
+  if command -v gtk-update-icon-cache >/dev/null && [ -f "$data_home/icons/hicolor/icon-theme.cache" ]; then
+    gtk-update-icon-cache -q -t -f "$data_home/icons/hicolor" || true
+  fi
+}
+
+# Removes the files the given list names, one absolute path a line, other than
+# the set file; directories are never removed this way.
+remove_listed() {
+  local path
+  while IFS= read -r path || [ -n "$path" ]; do
+    case $path in /*) ;; *) continue ;; esac
+    [ "$path" != "$set_file" ] || continue
+    if [ -L "$path" ] || [ -f "$path" ]; then rm -f -- "$path"; fi
+  done
+}
+
+if [ "$uninstall" -eq 1 ]; then
+  if [ ! -f "$record" ]; then
+    echo "Nothing to remove: $folder holds no record of an Arvento install ($record_name)."
+    exit 0
+  fi
+  remove_listed < "$record"
+  rm -f -- "$record"
+  rmdir -- "$folder" 2>/dev/null || true
+  refresh_desktop
+  echo "Arvento is removed from $folder and from the menu."
+  kept=0
+  if [ -e "$set_file" ]; then
+    echo "Your sets stay in $set_file."
+    kept=1
+  fi
+  if [ -e "$config_home/Arvento/Arvento.conf" ]; then
+    echo "The window position stays in $config_home/Arvento/Arvento.conf."
+    kept=1
+  fi
+  [ "$kept" -eq 0 ] || echo "Delete them yourself if you no longer need them."
+  exit 0
+fi
+
+# The places end up on the desktop entry's Exec line, in the list of installed
+# files (one UTF-8 line each) and in the install script CMake generates, which
+# quotes them without escaping: there ", \ and $ would change what it does, and
+# ';' splits a list.
+for place in "$folder" "$data_home"; do
+  if ! printf '%s' "$place" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1; then
+    fail "$place is not valid UTF-8 text; a desktop entry cannot name it. Choose another folder."
+  fi
+  case $place in
+    *[[:cntrl:]]* | *[\"\\\$\;]*)
+      fail "$place holds a control character or one of \" \\ \$ ; which the install cannot carry. Choose another folder." ;;
+  esac
+done
+# GLib's menus look for the program with the Exec line's %% not yet read as %,
+# so GNOME would never show the entry of a program whose path holds a %.
+case $folder in
+  *%*) fail "$folder holds a %, with which GNOME's menu cannot find the program. Choose another folder." ;;
+esac
+
+if [ -n "$build_dir" ]; then
+  build_dir=$(absolute "$build_dir")
+  cache=$build_dir/CMakeCache.txt
+  [ -f "$build_dir/cmake_install.cmake" ] && [ -f "$cache" ] || fail "$build_dir is not a configured build tree."
+  [ -x "$build_dir/arvento" ] || fail "$build_dir holds no built program (arvento)."
+  # That tree's layout under one prefix: the program folder and the data home
+  # must both fit it.
+  appdir=$(sed -n 's/^ARVENTO_INSTALL_APPDIR:[A-Z]*=//p' "$cache")
+  datadir=$(sed -n 's/^ARVENTO_INSTALL_DATADIR:[A-Z]*=//p' "$cache")
+  prefix=${folder%"/$appdir"}
+  if [ -z "$appdir" ] || [ "$prefix" = "$folder" ] || [ "$data_home" != "$prefix/$datadir" ]; then
+    fail "$build_dir installs the program into <prefix>/${appdir:-?} and the desktop files into <prefix>/${datadir:-?}; $folder and $data_home do not fit that. Leave out --build-dir to build a release build for these places."
+  fi
+fi
+
+why_writable="Arvento keeps its sets in arvento.ini beside the program and rewrites that file on every change, so it must be installed in a folder you can write. Give another folder: bash scripts/install.sh FOLDER"
+if [ -e "$folder" ] && [ ! -d "$folder" ]; then
+  fail "$folder is not a folder. $why_writable"
+fi
+created=0
+if [ ! -d "$folder" ]; then
+  mkdir -p -- "$folder" 2>/dev/null || fail "cannot create $folder. $why_writable"
+  created=1
+fi
+# Ask the file system itself: a read-only mount or an ACL says no where the mode bits say yes.
+if ! probe=$(mktemp -p "$folder" .arvento-write-test.XXXXXX 2>/dev/null); then
+  [ "$created" -eq 0 ] || rmdir -- "$folder" 2>/dev/null || true
+  fail "you cannot write in $folder. $why_writable"
+fi
+rm -f -- "$probe"
+
+if [ -z "$build_dir" ]; then
+  build_dir=$repo/build-release
+  bash "$repo/scripts/install-missing.sh" \
+    cmake make g++ pkgconf qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev
+  cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
+    -DARVENTO_BUILD_TESTS=OFF -DARVENTO_BUILD_BENCH=OFF \
+    "-DARVENTO_INSTALL_APPDIR=$folder" "-DARVENTO_INSTALL_DATADIR=$data_home" >/dev/null
+  cmake --build "$build_dir" --target arvento -j "$(nproc 2>/dev/null || echo 2)"
+  install_command=(cmake --install "$build_dir" --strip)
+else
+  install_command=(cmake --install "$build_dir" --prefix "$prefix")
+fi
+
+had_set_file=0
+[ -e "$set_file" ] && had_set_file=1
+old_record=
+[ -f "$record" ] && old_record=$(cat -- "$record")
+
+rm -f -- "$build_dir/install_manifest.txt"
+"${install_command[@]}" >/dev/null
+manifest=$build_dir/install_manifest.txt
+[ -s "$manifest" ] || fail "cmake --install left no list of installed files ($manifest)."
+
+# Files an older install put in place that this one does not are removed, so
+# the record always names everything on disk that came from an install.
+if [ -n "$old_record" ]; then
+  printf '%s\n' "$old_record" | grep -vxF -f "$manifest" | remove_listed || true
+fi
+tmp_record=$(mktemp -p "$folder" ".$record_name.XXXXXX")
+# One path a line, the last one ended too (cmake leaves it open).
+sed -e '$a\' -- "$manifest" > "$tmp_record"
+mv -f -- "$tmp_record" "$record"
+
+refresh_desktop
+
+echo "Arvento is installed in $folder."
+echo "Menu entry: $data_home/applications/$app_id.desktop"
+if [ "$had_set_file" -eq 1 ]; then
+  echo "Your sets in $set_file are kept."
+elif [ -f "$repo/build/arvento.ini" ]; then
+  cp -- "$repo/build/arvento.ini" "$set_file"
+  echo "Copied the sets of the build tree ($repo/build/arvento.ini) to $set_file."
+fi
+echo "Start it from the application menu (Arvento, under Utilities or Accessories), or run $folder/arvento."
+if [ "$folder" = "$default_folder" ]; then
+  echo "To remove it: bash scripts/install.sh --uninstall"
+else
+  printf 'To remove it: bash scripts/install.sh --uninstall %q\n' "$folder"
+fi

@@ -1,0 +1,257 @@
+#include "ui/common/dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "ui/common/app_title.h"
+
+namespace arvento::ui {
+
+namespace {
+
+// The tests' stand-in for the boxes; empty in the program.
+MessageBoxHook& boxHook()
+{
+    static MessageBoxHook hook;
+    return hook;
+}
+
+struct ButtonSpec {
+    MsgButton button;
+    const char* caption;
+    ModalResult result;
+};
+
+// The order in which buttons stand, whatever order they were asked for in.
+constexpr ButtonSpec kButtons[] = {
+    {mbYes, "&Yes", mrYes},
+    {mbNo, "&No", mrNo},
+    {mbOK, "OK", mrOk},
+    {mbCancel, "Cancel", mrCancel},
+    {mbAbort, "&Abort", mrAbort},
+    {mbRetry, "&Retry", mrRetry},
+    {mbIgnore, "&Ignore", mrIgnore},
+    {mbAll, "&All", mrAll},
+    {mbNoToAll, "N&o to All", mrNoToAll},
+    {mbYesToAll, "Yes to &All", mrYesToAll},
+    {mbHelp, "&Help", mrHelp},
+};
+
+QString titleFor(DlgType type)
+{
+    switch (type) {
+    case DlgType::Warning:
+        return QStringLiteral("Warning");
+    case DlgType::Error:
+        return QStringLiteral("Error");
+    case DlgType::Information:
+        return QStringLiteral("Information");
+    case DlgType::Confirmation:
+        return QStringLiteral("Confirmation");
+    case DlgType::Custom:
+        break;
+    }
+    return ApplicationTitle();
+}
+
+int defaultResult(MsgButtons buttons)
+{
+    if (buttons & mbOK)
+        return mrOk;
+    if (buttons & mbYes)
+        return mrYes;
+    for (const auto& b : kButtons)
+        if (buttons & b.button)
+            return b.result;
+    return mrNone;
+}
+
+} // namespace
+
+int EscapeResult(MsgButtons buttons)
+{
+    if (buttons & mbCancel)
+        return mrCancel;
+    if (buttons & mbNo)
+        return mrNo;
+    if (buttons & mbOK)
+        return mrOk;
+    return mrCancel;
+}
+
+namespace {
+
+class MessageDialog : public QDialog {
+public:
+    MessageDialog(const QString& title, const QString& text, DlgType type, MsgButtons buttons, QWidget* parent)
+        : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                              | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+        , escapeResult_(EscapeResult(buttons))
+    {
+        setWindowTitle(title);
+        setObjectName(QStringLiteral("MessageDialog"));
+
+        auto* outer = new QVBoxLayout(this);
+        outer->setSizeConstraint(QLayout::SetFixedSize);
+        outer->setContentsMargins(16, 16, 16, 12);
+        outer->setSpacing(16);
+
+        auto* body = new QHBoxLayout;
+        body->setSpacing(14);
+        QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
+        switch (type) {
+        case DlgType::Warning:
+            icon = QStyle::SP_MessageBoxWarning;
+            break;
+        case DlgType::Error:
+            icon = QStyle::SP_MessageBoxCritical;
+            break;
+        case DlgType::Information:
+            icon = QStyle::SP_MessageBoxInformation;
+            break;
+        case DlgType::Confirmation:
+            icon = QStyle::SP_MessageBoxQuestion;
+            break;
+        case DlgType::Custom:
+            break;
+        }
+        if (icon != QStyle::SP_CustomBase) {
+            auto* iconLabel = new QLabel(this);
+            iconLabel->setObjectName(QStringLiteral("iconLabel"));
+            const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+            iconLabel->setPixmap(style()->standardIcon(icon, nullptr, this).pixmap(size, size));
+            iconLabel->setAlignment(Qt::AlignTop);
+            body->addWidget(iconLabel, 0, Qt::AlignTop);
+        }
+
+        // Text wrapped at half the screen width.
+        auto* textLabel = new QLabel(this);
+        textLabel->setObjectName(QStringLiteral("textLabel"));
+        textLabel->setTextFormat(Qt::PlainText);
+        // Texts break lines with CR LF; a label wants a plain line feed.
+        const QString shownText = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        textLabel->setText(shownText);
+        textLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const int maxWidth = screen ? screen->geometry().width() / 2 : 640;
+        const QRect needed = QFontMetrics(textLabel->font())
+                                 .boundingRect(QRect(0, 0, maxWidth, 100000), Qt::TextWordWrap, shownText);
+        textLabel->setWordWrap(needed.width() >= maxWidth - 4);
+        textLabel->setFixedWidth(std::min(maxWidth, needed.width() + 2));
+        body->addWidget(textLabel, 1);
+        outer->addLayout(body);
+
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addStretch(1);
+        const int def = defaultResult(buttons);
+        for (const auto& entry : kButtons) {
+            if (!(buttons & entry.button))
+                continue;
+            auto* button = new QPushButton(QString::fromLatin1(entry.caption), this);
+            button->setObjectName(QStringLiteral("button_%1").arg(int(entry.result)));
+            button->setMinimumWidth(75);
+            const int result = entry.result;
+            connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+            if (result == def) {
+                button->setDefault(true);
+                button->setFocus();
+            }
+            row->addWidget(button);
+        }
+        row->addStretch(1);
+        outer->addLayout(row);
+    }
+
+    void reject() override { done(mrCancel); } // the close box
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            done(escapeResult_);
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+
+private:
+    int escapeResult_;
+};
+
+int runBox(const QString& title, const QString& text, DlgType type, MsgButtons buttons, bool positioned, int x,
+           int y)
+{
+    ShownMessage shown;
+    shown.title = title;
+    shown.text = text;
+    shown.type = type;
+    shown.buttons = buttons;
+    shown.positioned = positioned;
+    shown.x = positioned && x >= 0 ? x : -1;
+    shown.y = positioned && y >= 0 ? y : -1;
+
+    if (const MessageBoxHook& hook = boxHook())
+        return hook(shown);
+
+    MessageDialog box(title, text, type, buttons, QApplication::activeWindow());
+    box.ensurePolished();
+    box.layout()->activate();
+    box.adjustSize();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    // The window manager's frame is not known before the box is shown; centring
+    // is exact up to its width.
+    const QSize size = box.frameGeometry().size();
+    const int cx = area.x() + (area.width() - size.width()) / 2;
+    const int cy = area.y() + (area.height() - size.height()) / 2;
+    box.move(shown.x >= 0 ? shown.x : cx, shown.y >= 0 ? shown.y : cy);
+    return box.exec();
+}
+
+} // namespace
+
+int MessageDlg(const QString& text, DlgType type, MsgButtons buttons)
+{
+    return runBox(titleFor(type), text, type, buttons, false, -1, -1);
+}
+
+int MessageDlgPos(const QString& text, DlgType type, MsgButtons buttons, int x, int y)
+{
+    return runBox(titleFor(type), text, type, buttons, true, x, y);
+}
+
+void ShowMessage(const QString& text)
+{
+    runBox(ApplicationTitle(), text, DlgType::Custom, mbOK, false, -1, -1);
+}
+
+QString ErrorBoxText(const QString& message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void ShowErrorBox(const QString& text)
+{
+    // Titled with the application title but carrying the error icon.
+    runBox(ApplicationTitle(), ErrorBoxText(text), DlgType::Error, mbOK, false, -1, -1);
+}
+
+void setMessageBoxHook(MessageBoxHook hook)
+{
+    boxHook() = std::move(hook);
+}
+
+} // namespace arvento::ui

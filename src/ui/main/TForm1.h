@@ -1,0 +1,113 @@
+#pragma once
+// The main window: the list of backup sets with their status icons, and the
+// commands that run, add, edit, remove and explore them.
+#include <QIcon>
+#include <QPoint>
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "run/run_state.h"
+#include "sets/backup_set.h"
+#include "sets/set_file.h"
+
+class QLabel;
+class QMenu;
+
+namespace Ui {
+class TForm1Form;
+}
+
+namespace arvento::ui {
+
+class Anchors;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // The sets are read from and written to setFile.
+    explicit TForm1(SetFileLocation setFile = {}, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Rebuilds the list from the set file (the editor calls it after a save).
+    void FormActivate();
+    void RefreshSetList();
+    bool Refreshing() const { return refreshing_; }
+
+    // Index of the selected row of ListView1, -1 when none is selected.
+    int SelectedIndex() const;
+    // Caption ("Set name" column) of the selected row, empty when none.
+    QString SelectedCaption() const;
+    // The identifier (section name) of a row's set, empty when there is no such row.
+    std::string SetIdAt(int row) const;
+    std::string SelectedSetId() const { return SetIdAt(SelectedIndex()); }
+    void SelectRow(int row);
+
+    // A row's set status (its icon index) and its "Last run" text.
+    int RowImageIndex(int row) const;
+    void SetRowImageIndex(int row, int imageIndex);
+    void SetRowLastRun(int row, const std::string& text);
+
+    // Commands of the context menu, the Delete key, the double click and the buttons.
+    void ListView1DblClick(); // Run set
+    void BitBtn1Click();      // Run all sets
+    void Addtask1Click();
+    void Edittask1Click();
+    void BitBtn3Click(); // Help/License
+    void ListView1KeyDown(int key, Qt::KeyboardModifiers shift);
+    void Removetask1Click();
+    void ExploreSourceDirectory1Click();
+    void ExploreDestinationDirectory1Click();
+    void BitBtn4Click();
+
+    // Where a message of the main window's commands goes: the window's frame
+    // top-left plus the offset.
+    int MessageLeft(int dx) const;
+    int MessageTop(int dy) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Called before each row's status is worked out during a refresh; a
+    // failure that escapes it ends the refresh as any other would.
+    virtual void RowRefreshing(const std::string& setId);
+
+private:
+    void FormCreate();
+    void FormClose();
+    void restorePosition();
+    void showPopupMenu(const QPoint& viewportPos);
+    void exploreKey(const char* key);
+    // The row's set as the commands read it, afresh from the set file.
+    BackupSet readSet(int row) const;
+    // Opens the run window on the row's set; true when Start was pressed.
+    bool runSet(int row, const BackupSet& set);
+    // After a run window in which Start was pressed: the stored date, and the
+    // status the backup now has.
+    void showRunOutcome(int row, BackupSet set);
+
+    std::unique_ptr<Ui::TForm1Form> ui_;
+    SetFileLocation setFile_;
+    // The runs' shared state: byte totals, "to all" answers, the stop request.
+    RunState runState_;
+    QMenu* PopupMenu1 = nullptr;
+    // Status icons by set status (grey, blue, red, yellow) and the menu pictures.
+    std::array<QIcon, 4> ImageList1;
+    std::array<QIcon, 5> ImageList3;
+    QLabel* StatusPanel = nullptr;
+    Anchors* formAnchors_ = nullptr;
+    Anchors* groupAnchors_ = nullptr;
+    bool activated_ = false;
+    bool refreshing_ = false;
+    bool closing_ = false;
+    QPoint normalPos_;
+};
+
+// The nine-line messages of Run set for a missing source or destination directory.
+QString SourceNotFoundMessage();
+QString DestinationNotFoundMessage();
+
+} // namespace arvento::ui

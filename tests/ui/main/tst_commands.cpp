@@ -1,0 +1,403 @@
+// The main window's commands end to end, as a user meets them: a set made in
+// the editor, run, shown current; run all sets; the messages and where they
+// stand; add, edit, help and explore.
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QtTest>
+
+#include "platform/files.h"
+#include "sets/profile_file.h"
+#include "status/set_status.h"
+#include "support/gui_support.h"
+#include "support/set_files.h"
+#include "support/window_controls.h"
+#include "ui/common/dialogs.h"
+#include "ui/editor/TForm2.h"
+#include "ui/editor/folder_pickers.h"
+#include "ui/help/TForm5.h"
+#include "ui/main/TForm1.h"
+#include "ui/run/TForm4.h"
+
+using namespace arvento;
+using namespace arvento::ui;
+using namespace arvento::test;
+
+namespace {
+
+constexpr std::int64_t kOld = 1600000000;
+constexpr std::int64_t kNew = 1700000000;
+
+
+
+
+// A run window whose list is ready.
+bool listedRunWindow(QWidget* w)
+{
+    return qobject_cast<TForm4*>(w) && listed(w);
+}
+
+// Drives the next run window: waits for its list, optionally presses Start
+// (with a probe run after each file), then Close.
+void onNextRunWindow(bool pressStart, QString* caption = nullptr, std::function<void(TForm4&)> probe = {})
+{
+    OnNextModalWhen(listedRunWindow, [=](QWidget* w) {
+        auto* form = qobject_cast<TForm4*>(w);
+        if (caption)
+            *caption = form->windowTitle();
+        if (pressStart) {
+            if (probe)
+                QObject::connect(form, &TForm4::fileDealtWith, form, [form, probe] { probe(*form); });
+            controls(*form).Button4->click();
+            QVERIFY(QTest::qWaitFor([&] { return controls(*form).Button3->isEnabled(); }, 20000));
+        }
+        controls(*form).Button3->click();
+    });
+}
+
+} // namespace
+
+class TestCommands : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<GuiEnvironment> env;
+    std::unique_ptr<ProbedForm1> form;
+
+    std::string path(const std::string& relative) const { return env->dir() / relative; }
+    std::string storedDate(const std::string& id) const
+    {
+        return ProfileFile(env->setFile()).ReadString(id, "date", "(none)");
+    }
+    void open()
+    {
+        form = std::make_unique<ProbedForm1>(env->sets());
+        form->move(300, 200);
+        form->FormActivate();
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<GuiEnvironment>();
+        clearShownMessages();
+    }
+    void cleanup()
+    {
+        form.reset();
+        setFolderDialogHook({});
+        QCOMPARE(pendingAnswers(), 0);
+        env.reset();
+    }
+
+    void aSetMadeInTheEditorRunsAndShowsCurrent()
+    {
+        test::writeFile(path("home/Docs/a.txt"), "first file");
+        test::writeFile(path("home/Docs/sub/b.txt"), "second");
+        test::makeDirs(path("backup"));
+        open();
+        QCOMPARE(controls(*form).ListView1->topLevelItemCount(), 0);
+
+        // Add: the source picker is cancelled, the name comes from the typed source.
+        setFolderDialogHook([](QFileDialog&, const FolderDialogRequest&) { return int(QDialog::Rejected); });
+        OnNextModal([&](QWidget* w) {
+            auto* editor = qobject_cast<TForm2*>(w);
+            QVERIFY(editor);
+            QCOMPARE(editor->windowTitle(), QStringLiteral("Add Set"));
+            controls(*editor).Edit2->setText(QString::fromStdString(path("home/Docs")));
+            editor->Button1Click();
+            controls(*editor).Edit3->setText(QString::fromStdString(path("backup")));
+            editor->Button3Click();
+        });
+        form->Addtask1Click();
+        QCOMPARE(controls(*form).ListView1->topLevelItemCount(), 1);
+        QCOMPARE(controls(*form).ListView1->topLevelItem(0)->text(0), QStringLiteral("Docs"));
+        QCOMPARE(controls(*form).ListView1->topLevelItem(0)->text(1), QStringLiteral("not available"));
+        QCOMPARE(form->RowImageIndex(0), int(NeverRun));
+
+        // Run it from the menu: Start, then Close.
+        form->SelectRow(0);
+        QString caption;
+        onNextRunWindow(true, &caption);
+        controls(*form).Runset1->trigger();
+        QCOMPARE(caption, QStringLiteral("Docs"));
+        const std::string date = storedDate(form->SetIdAt(0));
+        QVERIFY(date != "(none)");
+        QCOMPARE(controls(*form).ListView1->topLevelItem(0)->text(1), QString::fromStdString(date));
+        QCOMPARE(form->RowImageIndex(0), int(Current));
+        QCOMPARE(test::readFile(path("backup/Docs/a.txt")), std::string("first file"));
+        QCOMPARE(test::readFile(path("backup/Docs/sub/b.txt")), std::string("second"));
+
+        // A current set is not run again.
+        setNextAnswer(mrOk);
+        form->ListView1DblClick();
+        QCOMPARE(shownMessages().back().text, QStringLiteral("Set is current!"));
+        QCOMPARE(shownMessages().back().x, form->frameGeometry().left() + 180);
+        QCOMPARE(shownMessages().back().y, form->frameGeometry().top() + 180);
+
+        // A changed source file shows red at the next refresh.
+        test::writeFile(path("home/Docs/a.txt"), "first file, changed");
+        form->FormActivate();
+        QCOMPARE(form->RowImageIndex(0), int(NotCurrent));
+    }
+
+    void aRunThatStoppedEarlyDoesNotShowCurrent()
+    {
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            test::writeFile(path(std::string("src/Work/") + name), name);
+        test::makeDirs(path("dst"));
+        env->writeSetFile(section("C0000000-0000-0000-0000-000000000001",
+                                  setBody({"Work", path("src/Work"), path("dst"), "yes", "*.*", "earlier"})));
+        open();
+        QCOMPARE(form->RowImageIndex(0), int(NotCurrent));
+        form->SelectRow(0);
+        // Stop/Pause while the first file is dealt with: the pass ends after it.
+        onNextRunWindow(true, nullptr, [](TForm4& run) {
+            if (controls(run).Button1->isEnabled())
+                controls(run).Button1->click();
+        });
+        form->ListView1DblClick();
+        QVERIFY(test::exists(path("dst/Work/a.txt")));
+        QVERIFY(!test::exists(path("dst/Work/c.txt")));
+        // The stored date, but the truth about the backup.
+        QCOMPARE(controls(*form).ListView1->topLevelItem(0)->text(1),
+                 QString::fromStdString(storedDate("C0000000-0000-0000-0000-000000000001")));
+        QVERIFY(controls(*form).ListView1->topLevelItem(0)->text(1) != QStringLiteral("earlier"));
+        QCOMPARE(form->RowImageIndex(0), int(NotCurrent));
+    }
+
+    void closingWithoutStartLeavesTheRow()
+    {
+        test::writeFile(path("src/Work/a.txt"), "a");
+        test::makeDirs(path("dst"));
+        env->writeSetFile(section("C0000000-0000-0000-0000-000000000001",
+                                  setBody({"Work", path("src/Work"), path("dst"), "no", "*.*", "earlier"})));
+        open();
+        form->SelectRow(0);
+        onNextRunWindow(false);
+        form->ListView1DblClick();
+        QCOMPARE(controls(*form).ListView1->topLevelItem(0)->text(1), QStringLiteral("earlier"));
+        QCOMPARE(form->RowImageIndex(0), int(NotCurrent));
+        QVERIFY(!test::exists(path("dst/Work")));
+    }
+
+    void runSetRefusesWithTheRightMessageInTheRightPlace()
+    {
+        test::writeFile(path("src/Work/a.txt"), "a");
+        test::makeDirs(path("dst"));
+        const std::string missing = path("gone");
+        env->writeSetFile(
+            section("C0000000-0000-0000-0000-000000000001", setBody({"No source", missing, path("dst"), "yes", "*.*", "x"}))
+            + section("C0000000-0000-0000-0000-000000000002",
+                      setBody({"No destination", path("src/Work"), missing, "yes", "*.*", "x"}))
+            + section("C0000000-0000-0000-0000-000000000003",
+                      setBody({"Bad sub", path("src/Work"), path("dst"), "Yes", "*.*", "x"})));
+        open();
+        const QRect frame = form->frameGeometry();
+        struct Case {
+            int row;
+            QString text;
+            int x, y;
+        } cases[] = {{0, SourceNotFoundMessage(), frame.left() + 50, frame.top() + 100},
+                     {1, DestinationNotFoundMessage(), frame.left() + 50, frame.top() + 100},
+                     {2,
+                      QStringLiteral("Please select whether to copy subdirectories in Source Directory to "
+                                     "Destination/Backup Directory."),
+                      frame.left() - 8, frame.top() + 150}};
+        for (const Case& c : cases) {
+            form->SelectRow(c.row);
+            setNextAnswer(mrOk);
+            form->ListView1DblClick();
+            const ShownMessage& m = shownMessages().back();
+            QCOMPARE(m.text, c.text);
+            QCOMPARE(m.title, QStringLiteral("Information"));
+            QCOMPARE(m.buttons, MsgButtons(mbOK));
+            QCOMPARE(m.x, c.x);
+            QCOMPARE(m.y, c.y);
+        }
+        QCOMPARE(SourceNotFoundMessage().split(QStringLiteral("\r\n")).size(), 9);
+        QVERIFY(DestinationNotFoundMessage().startsWith(QStringLiteral("Destination Directory Not Found.\r\n\r\n")));
+        QVERIFY(DestinationNotFoundMessage().endsWith(QStringLiteral("on Destination Directory.")));
+
+        // Left of the screen's edge: that axis is centred.
+        form->move(4, 200);
+        form->SelectRow(2);
+        setNextAnswer(mrOk);
+        form->ListView1DblClick();
+        QCOMPARE(shownMessages().back().x, -1);
+    }
+
+    void runAllSetsStopsAtAnInvalidSub()
+    {
+        for (const char* set : {"One", "Two", "Three"}) {
+            test::writeFile(path(std::string("src/") + set + "/f.txt"), set);
+            test::makeDirs(path(std::string("dst") + set));
+        }
+        env->writeSetFile(
+            section("D0000000-0000-0000-0000-000000000001",
+                    setBody({"One", path("src/One"), path("dstOne"), "yes", "*.*", "x"}))
+            + section("D0000000-0000-0000-0000-000000000002",
+                      setBody({"Two", path("src/Two"), path("dstTwo"), "YES", "*.*", "x"}))
+            + section("D0000000-0000-0000-0000-000000000003",
+                      setBody({"Three", path("src/Three"), path("dstThree"), "yes", "*.*", "x"})));
+        open();
+        QString caption;
+        onNextRunWindow(true, &caption);
+        setNextAnswer(mrOk);
+        controls(*form).BitBtn1->click();
+        QCOMPARE(caption, QStringLiteral("One"));
+        QVERIFY(test::exists(path("dstOne/One/f.txt")));
+        QVERIFY(!test::exists(path("dstThree/Three")));
+        QCOMPARE(int(shownMessages().size()), 1);
+        QCOMPARE(shownMessages()[0].text, QStringLiteral("Please select if you want to search in subdirestories !"));
+        QCOMPARE(shownMessages()[0].x, form->frameGeometry().left() + 150);
+        QCOMPARE(shownMessages()[0].y, form->frameGeometry().top() + 150);
+        QCOMPARE(form->RowImageIndex(0), int(Current));
+        QCOMPARE(form->RowImageIndex(2), int(NotCurrent));
+    }
+
+    void runAllSetsSkipsMissingAndCurrentSets()
+    {
+        test::writeFile(path("src/One/f.txt"), "1");
+        test::writeFile(path("src/Cur/f.txt"), "c");
+        test::writeFile(path("dst/Cur/f.txt"), "c");
+        test::setMtime(path("src/Cur/f.txt"), kOld);
+        test::setMtime(path("dst/Cur/f.txt"), kOld);
+        test::writeFile(path("src/Three/f.txt"), "3");
+        env->writeSetFile(section("D0000000-0000-0000-0000-000000000001",
+                                  setBody({"One", path("src/One"), path("dst"), "yes", "*.*", "x"}))
+                          + section("D0000000-0000-0000-0000-000000000002",
+                                    setBody({"Gone", path("src/Gone"), path("dst"), "yes", "*.*", "x"}))
+                          + section("D0000000-0000-0000-0000-000000000003",
+                                    setBody({"Cur", path("src/Cur"), path("dst"), "yes", "*.*", "x"}))
+                          + section("D0000000-0000-0000-0000-000000000004",
+                                    setBody({"Three", path("src/Three"), path("dst"), "no", "*.*", "x"})));
+        open();
+        QCOMPARE(form->RowImageIndex(1), int(DirectoryMissing));
+        QCOMPARE(form->RowImageIndex(2), int(Current));
+
+        // Each run window is answered in turn; the first is closed without Start.
+        QStringList captions;
+        std::function<void(int)> answer = [&](int left) {
+            test::OnNextModalWhen(listedRunWindow, [&, left](QWidget* w) {
+                auto* run = qobject_cast<TForm4*>(w);
+                captions << run->windowTitle();
+                if (left == 1) {
+                    controls(*run).Button4->click();
+                    QVERIFY(QTest::qWaitFor([&] { return controls(*run).Button3->isEnabled(); }, 20000));
+                }
+                if (left > 1)
+                    answer(left - 1);
+                controls(*run).Button3->click();
+            });
+        };
+        answer(2);
+        form->BitBtn1Click();
+        QCOMPARE(captions, (QStringList {"One", "Three"}));
+        QVERIFY(shownMessages().empty());
+        QCOMPARE(form->RowImageIndex(0), int(NotCurrent)); // closed without Start: unchanged
+        QCOMPARE(form->RowImageIndex(3), int(Current));
+        QVERIFY(test::exists(path("dst/Three/f.txt")));
+        QCOMPARE(form->SelectedIndex(), 3);
+    }
+
+    void runAllSetsMessagesWhenThereIsNothingToDo()
+    {
+        open();
+        setNextAnswer(mrOk);
+        form->BitBtn1Click();
+        QCOMPARE(shownMessages().back().text, QStringLiteral("No backup sets !"));
+        QCOMPARE(shownMessages().back().x, form->frameGeometry().left() + 180);
+
+        test::writeFile(path("src/One/f.txt"), "1");
+        test::writeFile(path("dst/One/f.txt"), "1");
+        test::setMtime(path("src/One/f.txt"), kOld);
+        test::setMtime(path("dst/One/f.txt"), kOld);
+        env->writeSetFile(section("D0000000-0000-0000-0000-000000000001",
+                                  setBody({"One", path("src/One"), path("dst"), "yes", "*.*", "x"})));
+        form->FormActivate();
+        QCOMPARE(form->RowImageIndex(0), int(Current));
+        setNextAnswer(mrOk);
+        form->BitBtn1Click();
+        QCOMPARE(shownMessages().back().text, QStringLiteral("All sets are current !"));
+        QCOMPARE(shownMessages().back().y, form->frameGeometry().top() + 150);
+    }
+
+    void addEditAndHelpOpenTheirWindows()
+    {
+        test::makeDirs(path("src/One"));
+        env->writeSetFile(section("D0000000-0000-0000-0000-000000000001",
+                                  setBody({"One", path("src/One"), path("dst"), "yes", "*.*", "x"})));
+        open();
+
+        // Add with a row selected does nothing at all.
+        form->SelectRow(0);
+        int opened = 0;
+        OnNextModal([&](QWidget* w) { ++opened; w->close(); }, 300);
+        form->Addtask1Click();
+        QTest::qWait(350);
+        QCOMPARE(opened, 0);
+
+        // A double click on the empty part of the list opens the editor to add a set.
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QString title;
+        OnNextModal([&](QWidget* w) {
+            title = w->windowTitle();
+            static_cast<QDialog*>(w)->reject();
+        });
+        QWidget* viewport = controls(*form).ListView1->viewport();
+        const QPoint empty(20, viewport->height() - 5);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, empty);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, empty);
+        QCOMPARE(title, QStringLiteral("Add Set"));
+
+        // Edit: the list is rebuilt after the editor closes, also after Cancel.
+        form->SelectRow(0);
+        int refreshed = 0;
+        form->probe = [&](const std::string&) { ++refreshed; };
+        OnNextModal([&](QWidget* w) {
+            title = w->windowTitle();
+            static_cast<QDialog*>(w)->reject();
+        });
+        controls(*form).Edittask1->trigger();
+        QCOMPARE(title, QStringLiteral("Edit Set"));
+        QCOMPARE(refreshed, 1);
+
+        // Help opens on its Help page.
+        OnNextModal([&](QWidget* w) {
+            auto* help = qobject_cast<TForm5*>(w);
+            QVERIFY(help);
+            title = help->windowTitle();
+            QCOMPARE(controls(*help).PageControl1->currentIndex(), 0);
+            help->close();
+        });
+        controls(*form).BitBtn3->click();
+        QCOMPARE(title, QStringLiteral("License"));
+    }
+
+    void exploreOpensTheDirectoryWithoutAWordWhenItFails()
+    {
+        test::makeDirs(path("src/One"));
+        env->writeSetFile(section("D0000000-0000-0000-0000-000000000001",
+                                  setBody({"One", path("src/One"), "", "yes", "*.*", "x"})));
+        open();
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        form->SelectRow(0);
+        controls(*form).ExploreSourceDirectory1->trigger();
+        controls(*form).ExploreDestinationDirectory1->trigger(); // empty: nothing opened, no message
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.urls.size(), 1);
+        QCOMPARE(catcher.urls[0], QUrl::fromLocalFile(QString::fromStdString(path("src/One"))));
+        QVERIFY(shownMessages().empty());
+    }
+};
+
+QTEST_MAIN(TestCommands)
+#include "tst_commands.moc"

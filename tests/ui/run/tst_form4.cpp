@@ -1,0 +1,690 @@
+// The run window over real files and a real set file: its controls, the
+// listing, Start with its checks and date stamp, the pass and its end in every
+// state, the overwrite prompt, Stop/Pause and resume, failures, closing, and
+// opening an entry.
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLabel>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+#include <csignal>
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "platform/files.h"
+#include "ui/run/TForm4.h"
+#include "ui/run/pending_list.h"
+#include "ui/run/run_date.h"
+#include "sets/profile_file.h"
+#include "support/file_size_limit.h"
+#include "support/gui_support.h"
+#include "support/set_files.h"
+#include "run_window_trees.h"
+#include "ui/main/TForm1.h"
+#include "ui/common/dialogs.h"
+
+using namespace arvento;
+using namespace arvento::ui;
+using namespace arvento::test;
+using arvento::test::FileSizeLimit;
+using arvento::test::GuiEnvironment;
+using arvento::test::namesIn;
+using arvento::test::UrlCatcher;
+
+namespace {
+
+const std::string kOtherId = "B0000000-0000-0000-0000-000000000001";
+const std::string kRunId = "B0000000-0000-0000-0000-000000000002";
+constexpr std::int64_t kOld = 1600000000;
+constexpr std::int64_t kNew = 1700000000;
+
+
+void file(const std::string& path, const std::string& content, std::int64_t mtime)
+{
+    test::writeFile(path, content);
+    test::setMtime(path, mtime);
+}
+
+} // namespace
+
+class TestForm4 : public QObject, protected test::RunWindowTrees {
+    Q_OBJECT
+private:
+    std::unique_ptr<TForm1> mainForm;
+
+    // Two sets; the second, the one run, is the selected row, and its values
+    // are loaded as the opener loads them.
+    void selectSet(const std::string& filter = "*.*", const std::string& sub = "yes")
+    {
+        env->writeSetFile(section(kOtherId, "setname=Other\r\nsource=/nonexistent/a\r\nsub=yes\r\nfilter=*.*\r\n"
+                                            "destination=/nonexistent/b\r\ndate=01/02/2003\r\n")
+                          + section(kRunId, "setname=My Docs\r\nsource=" + src + "\r\nsub=" + sub + "\r\nfilter="
+                                                + filter + "\r\ndestination=" + dst + "\r\n"));
+        mainForm = std::make_unique<TForm1>(env->sets());
+        mainForm->RefreshSetList();
+        mainForm->SelectRow(1);
+    }
+
+    // Created and listed as the opener and the window's showing do it.
+    std::unique_ptr<TForm4> openWindow(bool show = false, const SetFileLocation* setFile = nullptr)
+    {
+        RunRequest request = requestFor(*mainForm);
+        if (setFile)
+            request.setFile = *setFile;
+        auto form = std::make_unique<TForm4>(mainForm.get(), request, state);
+        controls(*form).Button1->setEnabled(false);
+        controls(*form).Button4->setEnabled(false);
+        if (show) {
+            form->show();
+            if (!QTest::qWaitForWindowExposed(form.get()))
+                qWarning("window not exposed");
+            if (!QTest::qWaitFor([&] { return listed(form.get()); }, 10000))
+                qWarning("listing did not finish");
+        } else {
+            form->FormActivate();
+        }
+        return form;
+    }
+
+    std::string storedDate(const std::string& id)
+    {
+        return ProfileFile(env->setFile()).ReadString(id, "date", "(none)");
+    }
+
+    // Start, Stop/Pause, Close.
+    static QString buttons(const TForm4& form)
+    {
+        return QString::fromLatin1("%1%2%3")
+            .arg(controls(form).Button4->isEnabled() ? 'S' : '-')
+            .arg(controls(form).Button1->isEnabled() ? 'P' : '-')
+            .arg(controls(form).Button3->isEnabled() ? 'C' : '-');
+    }
+
+    static QString zeroMegabytes() { return QStringLiteral("0") + QLocale::system().decimalPoint() + QStringLiteral("00 MB"); }
+
+
+private slots:
+    void init()
+    {
+        makeTrees();
+    }
+    void cleanup()
+    {
+        QCOMPARE(pendingAnswers(), 0);
+        mainForm.reset();
+        removeTrees();
+    }
+
+    void controlsStandAsDrawn()
+    {
+        selectSet();
+        TForm4 form(mainForm.get(), requestFor(*mainForm), state);
+        QCOMPARE(form.objectName(), QStringLiteral("Form4"));
+        QCOMPARE(form.size(), QSize(472, 412));
+        QCOMPARE(form.minimumSize(), form.maximumSize());
+        const Qt::WindowFlags flags = form.windowFlags();
+        QVERIFY((flags & Qt::WindowType_Mask) == Qt::Tool);
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint)));
+        QCOMPARE(form.parentWidget(), mainForm.get());
+        QCOMPARE(form.windowTitle(), QStringLiteral("My Docs"));
+        QCOMPARE(controls(form).Label9->text(), QStringLiteral("My Docs"));
+        // Centred over the main window.
+        const QPoint offset = form.geometry().center() - mainForm->frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QString::number(offset.manhattanLength())));
+
+        struct Expect {
+            const char* name;
+            QRect geometry;
+            const char* text;
+        } expected[] = {
+            {"ListBox1", {8, 27, 456, 199}, nullptr},
+            {"GroupBox2", {8, 249, 456, 115}, "Stats"},
+            {"ProgressBar1", {10, 32, 436, 17}, nullptr},
+            {"ProgressBar2", {18, 321, 436, 17}, nullptr},
+            {"Button4", {8, 377, 100, 25}, "&Start"},
+            {"Button1", {129, 377, 100, 25}, "St&op/Pause"},
+            {"Button3", {389, 377, 75, 25}, "&Close"},
+        };
+        for (const Expect& e : expected) {
+            auto* w = form.findChild<QWidget*>(QString::fromLatin1(e.name));
+            QVERIFY2(w, e.name);
+            QCOMPARE(w->geometry(), e.geometry);
+            if (auto* b = qobject_cast<QAbstractButton*>(w))
+                QCOMPARE(b->text(), QString::fromLatin1(e.text));
+        }
+        // A value label stands where it was drawn, or just after its caption
+        // when the caption grew past that in the window's font.
+        const auto valueX = [](QLabel* caption, int drawn) { return std::max(drawn, caption->geometry().right() + 7); };
+        QCOMPARE(controls(form).Label9->geometry(), QRect(valueX(controls(form).Label6, 78), 8, 459 - valueX(controls(form).Label6, 78), 13));
+        const int dataShift = valueX(controls(form).Label7, 162) - 162;
+        // Labels that grow with their text keep their top-left corner.
+        struct Label {
+            QLabel* label;
+            QPoint at;
+            const char* text;
+        } labels[] = {
+            {controls(form).Label6, {8, 8}, "Running set :"},  {controls(form).Label10, {178, 233}, "Double-click to open file "},
+            {controls(form).Label3, {8, 16}, "Current file :"}, {controls(form).Label4, {valueX(controls(form).Label3, 75), 16}, ""},
+            {controls(form).Label5, {8, 53}, "Total process :"}, {controls(form).Label7, {87, 92}, "Data to copy :"},
+            {controls(form).Label8, {162 + dataShift, 92}, "0 MB"}, {controls(form).Label11, {255 + dataShift, 92}, "Files to copy :"},
+            {controls(form).Label12, {valueX(controls(form).Label11, 328 + dataShift), 92}, ""},
+        };
+        for (const Label& l : labels) {
+            QCOMPARE(l.label->pos(), l.at);
+            QCOMPARE(l.label->text(), QString::fromLatin1(l.text));
+        }
+        for (QWidget* w : {static_cast<QWidget*>(controls(form).Label3), static_cast<QWidget*>(controls(form).Label4),
+                           static_cast<QWidget*>(controls(form).ProgressBar1), static_cast<QWidget*>(controls(form).Label12)})
+            QCOMPARE(w->parentWidget(), controls(form).GroupBox2);
+        QCOMPARE(controls(form).ProgressBar2->parentWidget(), &form);
+        QCOMPARE(controls(form).ProgressBar2->maximum(), 100);
+        QCOMPARE(controls(form).ListBox1->selectionMode(), QAbstractItemView::SingleSelection);
+        // The window follows the font rule; the set name keeps its own font.
+        QCOMPARE(form.font().pointSize(), 9);
+        QCOMPARE(controls(form).Label9->font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(controls(form).Label9->font().pointSize(), 8);
+        QVERIFY(controls(form).Label9->font().bold());
+        // Tab order: the list, Start, Stop/Pause, Close.
+        QList<QWidget*> order;
+        QWidget* w = controls(form).ListBox1;
+        do {
+            if (w->focusPolicy() & Qt::TabFocus)
+                order << w;
+            w = w->nextInFocusChain();
+        } while (w != controls(form).ListBox1);
+        QCOMPARE(order, (QList<QWidget*> {controls(form).ListBox1, controls(form).Button4, controls(form).Button1, controls(form).Button3}));
+        // Created with every button enabled; the opener changes that.
+        QCOMPARE(buttons(form), QStringLiteral("SPC"));
+    }
+
+    void listingFillsTheListAndTheTotals()
+    {
+        file(src + "/big.bin", std::string(12948480, 'b'), kNew);
+        file(src + "/Sub/b.txt", std::string(20, 'x'), kNew);
+        file(src + "/.hidden", "h", kNew);
+        selectSet();
+        state.stopRequested = false;
+        auto form = openWindow(true);
+
+        QCOMPARE(pendingEntries(*form), (std::vector<std::string> {src + "/big.bin", src + "/Sub/b.txt"}));
+        QCOMPARE(controls(*form).ListBox1->model()->index(1, 0).data().toString(), QFile::decodeName((src + "/Sub/b.txt").c_str()));
+        QCOMPARE(state.totalBytes, 12948500.0);
+        QCOMPARE(state.bytesToCopy, 12948500.0);
+        QCOMPARE(state.bytesDone, 0.0);
+        const QString separator = QLocale::system().decimalPoint();
+        QCOMPARE(controls(*form).Label8->text(), QStringLiteral("12") + separator + QStringLiteral("35 MB"));
+        QCOMPARE(controls(*form).Label12->text(), QStringLiteral("2"));
+        QCOMPARE(buttons(*form), QStringLiteral("S-C")); // ready
+        QCOMPARE(controls(*form).ProgressBar2->value(), 0);
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(form->isVisible());
+    }
+
+    // The values grow with their text; they are measured once the window
+    // turns, and the rows of the list keep one line's height.
+    void valuesFitTheirTextAndRowsAreOneLineHigh()
+    {
+        for (int i = 0; i < 12; ++i)
+            file(src + "/a_file_with_a_long_name_" + std::to_string(i) + ".txt", std::string(100000, 'x'), kNew);
+        selectSet();
+        auto form = openWindow(true);
+        QCoreApplication::processEvents(); // a turn of the event loop
+        for (QLabel* label : {controls(*form).Label8, controls(*form).Label12}) {
+            QVERIFY(!label->text().isEmpty());
+            QCOMPARE(label->size(), label->sizeHint());
+        }
+        const QRect first = controls(*form).ListBox1->visualRect(pendingOf(*form).index(0));
+        const QRect second = controls(*form).ListBox1->visualRect(pendingOf(*form).index(1));
+        QCOMPARE(first.height(), controls(*form).ListBox1->sizeHintForRow(0));
+        QCOMPARE(second.top(), first.bottom() + 1);
+        QCOMPARE(controls(*form).ListBox1->indexAt(second.center()).row(), 1);
+    }
+
+    void aFilterThatSelectsNothingLeavesOnlyClose()
+    {
+        file(src + "/a.txt", "a", kNew);
+        selectSet("*.none");
+        auto form = openWindow();
+        QCOMPARE(pendingOf(*form).count(), 0);
+        QCOMPARE(controls(*form).Label12->text(), QStringLiteral("0"));
+        QCOMPARE(controls(*form).Label8->text(), QStringLiteral("0 MB"));
+        QCOMPARE(buttons(*form), QStringLiteral("--C")); // empty
+    }
+
+    void startCopiesEveryEntryAndStampsTheSelectedSet()
+    {
+        const std::string odd = "caf\xe9-\xff.txt"; // not UTF-8
+        file(src + "/a.txt", "new file", kNew);
+        file(src + "/b.txt", "same", kNew);
+        file(bak + "/b.txt", "SAME", kNew); // equal age and size: only accounted
+        file(src + "/" + odd, "odd bytes", kNew);
+        file(src + "/Sub/empty", "", kNew);
+        selectSet();
+        auto form = openWindow();
+        QCOMPARE(pendingOf(*form).count(), 4);
+
+        const QDateTime before = QDateTime::currentDateTime();
+        controls(*form).Button4->click();
+        const QDateTime after = QDateTime::currentDateTime();
+
+        QCOMPARE(test::readFile(bak + "/a.txt"), std::string("new file"));
+        QCOMPARE(platform::fileAge(bak + "/a.txt"), platform::fileAge(src + "/a.txt"));
+        QCOMPARE(test::readFile(bak + "/b.txt"), std::string("SAME"));
+        QCOMPARE(test::readFile(bak + "/" + odd), std::string("odd bytes"));
+        QCOMPARE(test::mtimeOf(bak + "/Sub/empty"), kNew);
+        QCOMPARE(namesIn(bak), (std::vector<std::string> {"Sub", "a.txt", "b.txt", odd}));
+
+        // finished
+        QCOMPARE(pendingOf(*form).count(), 0);
+        QCOMPARE(controls(*form).Label12->text(), QStringLiteral("0"));
+        QCOMPARE(controls(*form).ProgressBar2->value(), 100);
+        QCOMPARE(controls(*form).Label8->text(), zeroMegabytes());
+        QCOMPARE(controls(*form).Label4->text(), QString());
+        QCOMPARE(buttons(*form), QStringLiteral("--C"));
+        QCOMPARE(state.bytesDone, state.totalBytes);
+        QVERIFY(form->RunStarted());
+        QVERIFY(!state.stopRequested);
+        QVERIFY(shownMessages().empty());
+
+        // The date goes to the selected row's set, and nowhere else.
+        const QString stamped = QFile::decodeName(storedDate(kRunId).c_str());
+        QVERIFY2(stamped == RunDateText(before) || stamped == RunDateText(after), qPrintable(stamped));
+        QCOMPARE(storedDate(kOtherId), std::string("01/02/2003"));
+    }
+
+    void theOverwritePromptAndItsRememberedAnswers()
+    {
+        for (const char* name : {"a", "b", "c", "d", "e"}) {
+            file(src + "/" + name, std::string("source ") + name, kOld);
+            file(bak + "/" + name, std::string("newer backup ") + name, kNew);
+        }
+        selectSet();
+        {
+            auto form = openWindow();
+            for (int answer : {mrYes, mrNo, mrCancel, mrYesToAll})
+                setNextAnswer(answer);
+            controls(*form).Button4->click();
+            QCOMPARE(pendingOf(*form).count(), 0);
+        }
+        const auto& shown = shownMessages();
+        QCOMPARE(shown.size(), std::size_t(4));
+        for (std::size_t i = 0; i < 4; ++i) {
+            QCOMPARE(shown[i].title, QStringLiteral("Warning"));
+            QCOMPARE(shown[i].type, DlgType::Warning);
+            QCOMPARE(shown[i].buttons, MsgButtons(mbYes | mbNo | mbNoToAll | mbYesToAll));
+            QVERIFY(!shown[i].positioned);
+        }
+        // The doubled separator before the name is shown as one.
+        QCOMPARE(shown[0].text, QStringLiteral("File ") + QFile::decodeName((bak + "/a").c_str())
+                                    + QStringLiteral("\r\nin destination is newer than file being copied from "
+                                                     "source ! Overwrite file ? "));
+        const std::pair<const char*, bool> copied[] = {{"a", true}, {"b", false}, {"c", false}, {"d", true}, {"e", true}};
+        for (const auto& [name, isCopied] : copied)
+            QCOMPARE(test::readFile(bak + "/" + name),
+                     std::string(isCopied ? "source " : "newer backup ") + name);
+        QCOMPARE(platform::fileAge(bak + "/e"), platform::fileAge(src + "/e"));
+        QVERIFY(state.yesToAll);
+        QVERIFY(!state.noToAll);
+
+        // A later run window overwrites without asking.
+        file(src + "/f", "source f", kOld);
+        file(bak + "/f", "newer backup f", kNew);
+        clearShownMessages();
+        auto second = openWindow();
+        controls(*second).Button4->click();
+        QVERIFY(shownMessages().empty());
+        QCOMPARE(test::readFile(bak + "/f"), std::string("source f"));
+    }
+
+    void noToAllKeepsEveryNewerCopyInLaterWindowsToo()
+    {
+        for (const char* name : {"a", "b"}) {
+            file(src + "/" + name, "source", kOld);
+            file(bak + "/" + name, "newer backup", kNew);
+        }
+        selectSet();
+        for (int window = 0; window < 2; ++window) {
+            if (window == 0)
+                setNextAnswer(mrNoToAll);
+            auto form = openWindow();
+            controls(*form).Button4->click();
+            QCOMPARE(pendingOf(*form).count(), 0);
+            QCOMPARE(controls(*form).ProgressBar2->value(), 100);
+            QCOMPARE(state.bytesDone, 12.0); // kept copies are accounted
+        }
+        QCOMPARE(shownMessages().size(), std::size_t(1));
+        QVERIFY(state.noToAll);
+        QCOMPARE(test::readFile(bak + "/a"), std::string("newer backup"));
+        QCOMPARE(test::readFile(bak + "/b"), std::string("newer backup"));
+    }
+
+    void aReadOnlyOlderCopyIsSkippedSilently()
+    {
+        file(src + "/ro.txt", "new content", kNew);
+        file(bak + "/ro.txt", "old", kOld);
+        QCOMPARE(::chmod((bak + "/ro.txt").c_str(), 0444), 0);
+        selectSet();
+        auto form = openWindow();
+        controls(*form).Button4->click();
+        QVERIFY(shownMessages().empty());
+        QCOMPARE(test::readFile(bak + "/ro.txt"), std::string("old"));
+        QCOMPARE(test::mtimeOf(bak + "/ro.txt"), kOld);
+        QCOMPARE(pendingOf(*form).count(), 0); // dealt with, though not accounted
+        QCOMPARE(state.bytesDone, 0.0);
+        QCOMPARE(controls(*form).Label4->text(), QFile::decodeName((src + "/ro.txt").c_str()));
+        QCOMPARE(controls(*form).ProgressBar2->value(), 100);
+    }
+
+    void aSourceDeletedAfterListingIsReportedAndPassedOver()
+    {
+        file(src + "/a.txt", "0123456789", kNew);
+        file(src + "/b.txt", "0123456789", kNew);
+        selectSet();
+        auto form = openWindow();
+        test::removeTree(src + "/a.txt");
+        setNextAnswer(mrOk);
+        std::vector<int> overall;
+        onEachFile(*form, [&] { overall.push_back(controls(*form).ProgressBar2->value()); });
+        controls(*form).Button4->click();
+
+        QCOMPARE(shownMessages().size(), std::size_t(1));
+        QCOMPARE(shownMessages()[0].title, QStringLiteral("Information"));
+        QCOMPARE(shownMessages()[0].type, DlgType::Information);
+        QCOMPARE(shownMessages()[0].text, QFile::decodeName(("File " + src + "/a.txt\r\n does not exist anymore on "
+                                                                               "source ! Skipping ...")
+                                                                  .c_str()));
+        QCOMPARE(overall, (std::vector<int> {0, 50})); // below 100 until the list is empty
+        QCOMPARE(controls(*form).ProgressBar2->value(), 100);
+        QCOMPARE(pendingOf(*form).count(), 0);
+        QVERIFY(!test::exists(bak + "/a.txt"));
+        QCOMPARE(test::readFile(bak + "/b.txt"), std::string("0123456789"));
+    }
+
+    void aSourceThatGrewAfterListing()
+    {
+        file(src + "/a.txt", "0123456789", kNew);
+        selectSet();
+        auto form = openWindow();
+        file(src + "/a.txt", std::string(5000, 'g'), kNew + 10);
+        QString remaining;
+        onEachFile(*form, [&] { remaining = controls(*form).Label8->text(); });
+        controls(*form).Button4->click();
+        QCOMPARE(state.bytesToCopy, -4990.0);
+        QCOMPARE(remaining, zeroMegabytes());
+        QCOMPARE(controls(*form).ProgressBar2->value(), 100);
+        QCOMPARE(test::readFile(bak + "/a.txt").size(), std::size_t(5000));
+    }
+
+    void stopAfterTheFirstFileThenResume()
+    {
+        for (const char* name : {"a", "b", "c"})
+            file(src + "/" + name, name, kNew);
+        selectSet();
+        auto form = openWindow();
+        QString during;
+        int turns = 0;
+        onEachFile(*form, [&] {
+            if (++turns > 1)
+                return;
+            controls(*form).Button1->click(); // Stop/Pause
+            during = buttons(*form);
+            controls(*form).Button4->click(); // Start again at once: must not start a second pass
+        });
+        controls(*form).Button4->click();
+
+        QCOMPARE(during, QStringLiteral("S--")); // stopping
+        QCOMPARE(turns, 1);
+        QCOMPARE(pendingEntries(*form), (std::vector<std::string> {src + "/b", src + "/c"}));
+        QVERIFY(test::exists(bak + "/a"));
+        QVERIFY(!test::exists(bak + "/b"));
+        QCOMPARE(buttons(*form), QStringLiteral("S-C")); // paused
+        QCOMPARE(controls(*form).Label12->text(), QStringLiteral("2"));
+        QVERIFY(state.stopRequested);
+
+        // Resuming checks and stamps again and goes on from the top.
+        {
+            ProfileFile set(env->setFile());
+            set.WriteString(kRunId, "date", "marker");
+        }
+        onEachFile(*form, {});
+        controls(*form).Button4->click();
+        QCOMPARE(pendingOf(*form).count(), 0);
+        QCOMPARE(test::readFile(bak + "/c"), std::string("c"));
+        QVERIFY(storedDate(kRunId) != "marker");
+        QCOMPARE(buttons(*form), QStringLiteral("--C")); // finished
+        QVERIFY(!state.stopRequested);
+        QCOMPARE(state.bytesDone, 3.0);
+    }
+
+    void aBackupDirectoryThatCannotBeMadeHaltsThePass()
+    {
+        file(src + "/a.txt", "a", kNew);
+        file(src + "/Sub/b.txt", "b", kNew);
+        test::writeFile(bak, "a file where the backup folder belongs");
+        selectSet();
+        auto form = openWindow();
+        setNextAnswer(mrOk);
+        controls(*form).Button4->click();
+
+        QCOMPARE(shownMessages().size(), std::size_t(1));
+        QCOMPARE(shownMessages()[0].title, QStringLiteral("Arvento 2.3"));
+        QCOMPARE(shownMessages()[0].type, DlgType::Custom);
+        QCOMPARE(shownMessages()[0].text,
+                 QFile::decodeName(("I can't create directory :" + bak + "/\r\nProcess aborted !").c_str()));
+        QCOMPARE(pendingOf(*form).count(), 2);
+        QCOMPARE(buttons(*form), QStringLiteral("-PC")); // halted
+        QCOMPARE(state.bytesDone, 0.0);
+
+        // Halted -> paused by Stop/Pause.
+        controls(*form).Button1->click();
+        QCOMPARE(buttons(*form), QStringLiteral("S-C"));
+    }
+
+    void aWriteFailureEndsThePassAndKeepsTheOldCopy()
+    {
+        const std::string oldCopy = "the previous good backup copy";
+        file(src + "/big.bin", std::string(100000, 'n'), kNew);
+        file(bak + "/big.bin", oldCopy, kOld);
+        file(src + "/z.txt", "z", kNew);
+        selectSet();
+        auto form = openWindow();
+        setNextAnswer(mrOk);
+        {
+            FileSizeLimit limit(10000);
+            controls(*form).Button4->click();
+        }
+        QCOMPARE(shownMessages().size(), std::size_t(1));
+        QCOMPARE(shownMessages()[0].title, QStringLiteral("Arvento 2.3"));
+        QCOMPARE(shownMessages()[0].type, DlgType::Error);
+        QCOMPARE(shownMessages()[0].text,
+                 QFile::decodeName(("Unable to write to " + bak + "/big.bin: File too large.").c_str()));
+        QCOMPARE(pendingEntries(*form), (std::vector<std::string> {src + "/big.bin", src + "/z.txt"}));
+        QCOMPARE(buttons(*form), QStringLiteral("-PC")); // halted
+        QCOMPARE(state.bytesDone, 0.0);
+        QCOMPARE(test::readFile(bak + "/big.bin"), oldCopy);
+        QCOMPARE(test::mtimeOf(bak + "/big.bin"), kOld);
+        QCOMPARE(namesIn(bak), std::vector<std::string> {"big.bin"});
+    }
+
+    void aFailedFlushAtTheEndOfThePassIsReported()
+    {
+        file(src + "/empty", "", kNew); // nothing to copy, so the free-space check passes
+        selectSet();
+        auto form = openWindow();
+        test::removeTree(dst);
+        test::writeFile(dst, "the destination is gone");
+        setNextAnswer(mrOk);
+        setNextAnswer(mrOk);
+        controls(*form).Button4->click();
+
+        QCOMPARE(shownMessages().size(), std::size_t(2));
+        QVERIFY(shownMessages()[0].text.startsWith(QStringLiteral("I can't create directory :")));
+        QCOMPARE(shownMessages()[1].title, QStringLiteral("Arvento 2.3"));
+        QCOMPARE(shownMessages()[1].type, DlgType::Error);
+        QCOMPARE(shownMessages()[1].text,
+                 QFile::decodeName(("Unable to write to " + dst + ": Not a directory.").c_str()));
+        QCOMPARE(buttons(*form), QStringLiteral("-PC")); // halted, Close enabled again
+    }
+
+    void notEnoughFreeSpaceRefusesTheRun()
+    {
+        file(src + "/a.txt", "a", kNew);
+        selectSet();
+        auto form = openWindow();
+        state.bytesToCopy = 1e30; // more than any disk holds
+        setNextAnswer(mrOk);
+        controls(*form).Button4->click();
+
+        QCOMPARE(shownMessages().size(), std::size_t(1));
+        const ShownMessage& box = shownMessages()[0];
+        QCOMPARE(box.title, QStringLiteral("Error"));
+        QCOMPARE(box.type, DlgType::Error);
+        QCOMPARE(box.text, QStringLiteral("Not enough space on destionation drive !"));
+        QCOMPARE(box.buttons, MsgButtons(mbOK));
+        QVERIFY(box.positioned);
+        QCOMPARE(box.x, mainForm->MessageLeft(150));
+        QCOMPARE(box.y, mainForm->MessageTop(150));
+        QCOMPARE(buttons(*form), QStringLiteral("S-C")); // as it was, Start enabled again
+        QVERIFY(form->RunStarted());
+        QCOMPARE(storedDate(kRunId), std::string("(none)"));
+        QCOMPARE(pendingOf(*form).count(), 1);
+        QVERIFY(!test::exists(bak));
+    }
+
+    void aFailedDateStampLeavesOnlyClose()
+    {
+        file(src + "/a.txt", "a", kNew);
+        selectSet();
+        test::writeFile(env->dir() / "blocker", "x");
+        const std::string unwritable = env->dir() / "blocker/arvento.ini";
+        const SetFileLocation there(unwritable);
+        auto form = openWindow(false, &there);
+        setNextAnswer(mrOk);
+        controls(*form).Button4->click();
+
+        QCOMPARE(shownMessages().size(), std::size_t(1));
+        QCOMPARE(shownMessages()[0].type, DlgType::Error);
+        QCOMPARE(shownMessages()[0].text, QString::fromStdString("Unable to write to " + unwritable + "."));
+        QCOMPARE(buttons(*form), QStringLiteral("--C")); // stamp failed
+        QVERIFY(!test::exists(bak));
+        QCOMPARE(pendingOf(*form).count(), 1);
+    }
+
+    void anotherEntrySelectedDuringThePassHaltsItAfterNTurns()
+    {
+        for (const char* name : {"a", "b", "c"})
+            file(src + "/" + name, "12345", kNew);
+        selectSet();
+        auto form = openWindow();
+        int turns = 0;
+        onEachFile(*form, [&] {
+            if (++turns == 1)
+                controls(*form).ListBox1->setCurrentIndex(pendingOf(*form).index(2));
+        });
+        controls(*form).Button4->click();
+        QCOMPARE(turns, 3);
+        // a was dealt with twice (copied, then accounted again), b once; c is left.
+        QCOMPARE(pendingEntries(*form), std::vector<std::string> {src + "/c"});
+        QCOMPARE(state.bytesDone, 15.0);
+        QCOMPARE(buttons(*form), QStringLiteral("-PC")); // halted
+    }
+
+    void closingOnlyWhileCloseIsEnabledAndAlwaysClearingTheStop()
+    {
+        for (const char* name : {"a", "b"})
+            file(src + "/" + name, name, kNew);
+        selectSet();
+        enum Way { Escape, WindowManager, CloseButton };
+        for (Way way : {Escape, WindowManager, CloseButton}) {
+            auto form = openWindow(true);
+            bool stillOpen = false;
+            onEachFile(*form, [&] {
+                controls(*form).Button1->click();
+                QTest::keyClick(form.get(), Qt::Key_Escape);
+                form->close();
+                stillOpen = form->isVisible();
+            });
+            controls(*form).Button4->click();
+            QVERIFY(stillOpen);
+            QVERIFY(state.stopRequested);
+            QCOMPARE(buttons(*form), QStringLiteral("S-C")); // paused
+            switch (way) {
+            case Escape:
+                QTest::keyClick(form.get(), Qt::Key_Escape);
+                break;
+            case WindowManager:
+                form->close();
+                break;
+            case CloseButton:
+                controls(*form).Button3->click();
+                break;
+            }
+            QVERIFY(!form->isVisible());
+            QVERIFY(!state.stopRequested);
+            test::removeTree(bak);
+        }
+    }
+
+    void doubleClickOpensTheSelectedEntry()
+    {
+        const std::string odd = "caf\xe9 x.txt";
+        file(src + "/" + odd, "x", kNew);
+        file(src + "/plain.txt", "x", kNew);
+        selectSet();
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        auto form = openWindow(true);
+        QWidget* viewport = controls(*form).ListBox1->viewport();
+
+        const QRect first = controls(*form).ListBox1->visualRect(pendingOf(*form).index(0));
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, first.center());
+        // Bytes that are not valid text still name the same file.
+        QTRY_COMPARE(catcher.urls.size(), 1);
+        QCOMPARE(catcher.urls[0].toEncoded(),
+                 QByteArray("file://") + QByteArray::fromStdString(src + "/" + odd).toPercentEncoding("/"));
+        QVERIFY(catcher.urls[0].toEncoded().contains("caf%E9%20x.txt"));
+
+        // The empty part of the list, with nothing selected: nothing happens.
+        controls(*form).ListBox1->clearSelection();
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(viewport->width() / 2, viewport->height() - 3));
+        QCoreApplication::processEvents();
+        QCOMPARE(catcher.urls.size(), 1);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+
+    void theOpenerShowsItModallyAndTellsWhetherStartWasPressed()
+    {
+        file(src + "/a.txt", "a", kNew);
+        selectSet();
+        for (bool pressStart : {false, true}) {
+            QString whenListed;
+            bool modal = false;
+            test::OnNextModalWhen(
+                [](QWidget* w) {
+                    auto* form = qobject_cast<TForm4*>(w);
+                    return form && listed(form);
+                },
+                [&](QWidget* w) {
+                    auto* form = qobject_cast<TForm4*>(w);
+                    modal = form->isModal();
+                    whenListed = buttons(*form);
+                    if (pressStart)
+                        controls(*form).Button4->click();
+                    controls(*form).Button3->click();
+                });
+            QCOMPARE(OpenRunWindow(mainForm.get(), requestFor(*mainForm), state), pressStart);
+            QVERIFY(modal);
+            QCOMPARE(whenListed, QStringLiteral("S-C"));
+            QCOMPARE(test::exists(bak + "/a.txt"), pressStart);
+            QVERIFY(mainForm->findChildren<TForm4*>().isEmpty()); // released
+        }
+    }
+};
+
+QTEST_MAIN(TestForm4)
+#include "tst_form4.moc"

@@ -1,14 +1,20 @@
 // Benchmark driver for bench/run.sh: makes the fixture trees and times the real
 // windows on them, one measurement per process unless said otherwise.
 //
-//   arvento_bench fixture status|small|big <root>
+//   arvento_bench fixture status|small|big|large|home <root> [files]
 //       status: <root>/src/Docs and <root>/dst/Docs, 100,000 files in 1,000
 //               directories, the backup copies current (same time and size)
-//       small:  <root>/src/Docs, 10,000 files of 4 KiB in 100 directories
+//       small:  <root>/src/Docs, 10,000 files (or [files]) of 4 KiB in
+//               directories of 100
 //       big:    <root>/src/Docs/big.bin, 1 GiB
-//   arvento_bench status <source> <destination> <rounds>
+//       large:  as status with 1,000,000 files of 10 bytes
+//       home:   <root>/src/Home and <root>/dst/Home, 1,000,000 files (or
+//               [files]) in a tree shaped like a home directory (see HomeTree)
+//   arvento_bench status <source> <destination> <rounds> [cold]
 //       The main window with one run set; after its first refresh (at show,
-//       which warms up), TForm1::RefreshSetList is timed <rounds> times.
+//       which warms up), TForm1::RefreshSetList is timed <rounds> times;
+//       with "cold", each after the page cache was dropped (exit code 3
+//       where it cannot be).
 //       One line per round: seconds, longest gap between event-loop turns (ms),
 //       the row's status code, when that gap ended (ms from the start).
 //   arvento_bench listing <source> <destination>
@@ -138,14 +144,14 @@ void fixtureStatus(const std::string& root)
     }
 }
 
-void fixtureSmall(const std::string& root)
+void fixtureSmall(const std::string& root, int files)
 {
     const std::string bytes = filler(4096);
     makeDirectory(root + "/src");
     makeDirectory(root + "/src/Docs");
     char name[32];
-    for (int d = 0; d < 100; ++d) {
-        std::snprintf(name, sizeof name, "/d%02d", d);
+    for (int d = 0; d < files / 100; ++d) {
+        std::snprintf(name, sizeof name, files > 10000 ? "/d%03d" : "/d%02d", d);
         const std::string sub = root + "/src/Docs" + name;
         makeDirectory(sub);
         for (int f = 0; f < 100; ++f) {
@@ -154,6 +160,137 @@ void fixtureSmall(const std::string& root)
         }
     }
 }
+
+// 1,000,000 files of 10 bytes in 1,000 directories, on both sides, the backup
+// copies current.
+void fixtureLarge(const std::string& root)
+{
+    const std::string bytes = filler(10);
+    for (const char* side : {"/src", "/dst"}) {
+        makeDirectory(root + side);
+        makeDirectory(root + side + "/Docs");
+    }
+    char name[32];
+    for (int d = 0; d < 1000; ++d) {
+        std::snprintf(name, sizeof name, "/d%03d", d);
+        const std::string sub = std::string("/Docs") + name;
+        makeDirectory(root + "/src" + sub);
+        makeDirectory(root + "/dst" + sub);
+        for (int f = 0; f < 1000; ++f) {
+            std::snprintf(name, sizeof name, "/f%03d.dat", f);
+            const std::int64_t mtime = 1600000000 + ((d * 1000 + f) % 5000) * 2;
+            writeFile(root + "/src" + sub + name, bytes.data(), bytes.size(), mtime);
+            writeFile(root + "/dst" + sub + name, bytes.data(), bytes.size(), mtime);
+        }
+    }
+}
+
+// A tree shaped like a home directory, on both sides, the backup copies
+// current: 1,000,000 files, directories nested up to 12 below the top, from 1
+// to 5,000 entries each, names from 1 to 50 bytes (mixed case, blanks, several
+// dots, some UTF-8), sizes from 0 to 4,000 bytes. The same tree every time.
+class HomeTree {
+public:
+    HomeTree(const std::string& root, long files) : root_(root), bytes_(filler(4000)), left_(files) {}
+
+    void make()
+    {
+        for (const char* side : {"/src", "/dst"})
+            makeDirectory(root_ + side);
+        makeDirectory(root_ + "/src/Home");
+        makeDirectory(root_ + "/dst/Home");
+        // The first branch goes all the way down and ends in the largest
+        // directory; the second holds a single file.
+        chain("/Home/Projects", 1);
+        directory("/Home/Notes", 1);
+        for (int top = 0; left_ > 0; ++top)
+            tree("/Home/" + name(top), 1);
+    }
+
+private:
+    std::uint64_t next()
+    {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return state_;
+    }
+    int between(int low, int high) { return low + static_cast<int>(next() % static_cast<std::uint64_t>(high - low + 1)); }
+
+    // A name of 1 to 50 bytes (at most 3 words of 12 and 2 blanks, 5 digits, 7 bytes of
+    // extension); the index, which no word ends in, keeps names of one
+    // directory apart.
+    std::string name(int index)
+    {
+        static const char* const kWords[] = {"report", "Photo", "IMG", "notes", "Backup copy", "draft",
+                                             "Übersicht", "data", "a", "résumé", "x", "Project plan"};
+        static const char* const kExtensions[] = {"", ".txt", ".jpg", ".tar.gz", ".docx", ".c", ".JPG", ".mp3"};
+        std::string text;
+        const int pieces = between(0, 3);
+        for (int i = 0; i < pieces; ++i) {
+            if (i)
+                text += (next() & 1) ? " " : "_";
+            text += kWords[next() % std::size(kWords)];
+        }
+        text += std::to_string(index);
+        text += kExtensions[next() % std::size(kExtensions)];
+        return text;
+    }
+
+    // A directory and its files on both sides.
+    void directory(const std::string& sub, long files)
+    {
+        makeDirectory(root_ + "/src" + sub);
+        makeDirectory(root_ + "/dst" + sub);
+        files = std::min(files, left_);
+        for (long f = 0; f < files; ++f) {
+            // File indexes start above any subdirectory's.
+            const std::string path = sub + "/" + name(10000 + static_cast<int>(f));
+            const std::size_t size = static_cast<std::size_t>(between(0, 4000));
+            const std::int64_t mtime = 1500000000 + static_cast<std::int64_t>(between(0, 100000000)) * 2;
+            writeFile(root_ + "/src" + path, bytes_.data(), size, mtime);
+            writeFile(root_ + "/dst" + path, bytes_.data(), size, mtime);
+        }
+        left_ -= files;
+    }
+
+    long fileCount()
+    {
+        const int kind = between(0, 99);
+        if (kind < 55)
+            return between(1, 10);
+        if (kind < 88)
+            return between(10, 200);
+        if (kind < 99)
+            return between(200, 1500);
+        return between(1500, 4990);
+    }
+
+    void tree(const std::string& sub, int depth)
+    {
+        if (left_ <= 0)
+            return;
+        directory(sub, fileCount());
+        const int subdirectories = depth >= 12 ? 0 : between(0, depth < 3 ? 6 : 2);
+        for (int i = 0; i < subdirectories; ++i)
+            tree(sub + "/" + name(i), depth + 1);
+    }
+
+    void chain(const std::string& sub, int depth)
+    {
+        if (depth == 12) {
+            directory(sub, 5000);
+            return;
+        }
+        directory(sub, between(1, 10));
+        chain(sub + "/" + name(0), depth + 1);
+    }
+
+    std::string root_;
+    std::string bytes_;
+    std::uint64_t state_ = 0x2545F4914F6CDD1Dull;
+    long left_;
+};
 
 void fixtureBig(const std::string& root)
 {
@@ -243,7 +380,20 @@ void showMainWindow(TForm1& form)
     spinUntil([&] { return arvento::test::controls(form).ListView1->topLevelItemCount() == 1 && form.RowImageIndex(0) >= 0 && !form.Refreshing(); });
 }
 
-int benchStatus(const std::string& source, const std::string& destination, int rounds)
+// Empties the page cache (root, with the kernel's switch writable); false
+// where that cannot be done.
+bool dropPageCache()
+{
+    ::sync();
+    const int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool done = ::write(fd, "3\n", 2) == 2;
+    ::close(fd);
+    return done;
+}
+
+int benchStatus(const std::string& source, const std::string& destination, int rounds, bool cold)
 {
     arvento::test::GuiEnvironment env;
     env.writeSetFile(setFileFor(source, destination, true));
@@ -251,6 +401,10 @@ int benchStatus(const std::string& source, const std::string& destination, int r
     TForm1 form(env.sets());
     showMainWindow(form);
     for (int round = 0; round < rounds; ++round) {
+        if (cold && !dropPageCache()) {
+            std::fprintf(stderr, "arvento_bench: the page cache cannot be dropped here\n");
+            return 3;
+        }
         double seconds = 0;
         bool done = false;
         QTimer::singleShot(0, &form, [&] {
@@ -375,8 +529,9 @@ int benchRunWindow(const std::string& source, const std::string& destination, bo
 
 int usage()
 {
-    std::fprintf(stderr, "usage: arvento_bench fixture status|small|big <root>\n"
-                         "       arvento_bench status <source> <destination> <rounds>\n"
+    std::fprintf(stderr, "usage: arvento_bench fixture status|small|big|large|home <root>\n"
+                         "       arvento_bench fixture small <root> <files>\n"
+                         "       arvento_bench status <source> <destination> <rounds> [cold]\n"
                          "       arvento_bench listing|run <source> <destination>\n");
     return 2;
 }
@@ -389,13 +544,17 @@ int main(int argc, char** argv)
         return usage();
     const std::string mode = argv[1];
     if (mode == "fixture") {
-        if (argc != 4)
+        if (argc != 4 && argc != 5)
             return usage();
         const std::string kind = argv[2];
         if (kind == "status")
             fixtureStatus(argv[3]);
         else if (kind == "small")
-            fixtureSmall(argv[3]);
+            fixtureSmall(argv[3], argc > 4 ? std::atoi(argv[4]) : 10000);
+        else if (kind == "large")
+            fixtureLarge(argv[3]);
+        else if (kind == "home")
+            HomeTree(argv[3], argc > 4 ? std::atol(argv[4]) : 1000000).make();
         else if (kind == "big")
             fixtureBig(argv[3]);
         else
@@ -414,14 +573,16 @@ int main(int argc, char** argv)
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [] {
-        std::fprintf(stderr, "arvento_bench: gave up after 10 minutes\n");
+        std::fprintf(stderr, "arvento_bench: gave up after 30 minutes\n");
         std::_Exit(1);
     });
-    watchdog.start(10 * 60 * 1000);
+    // A pass over a million files takes minutes on a busy machine.
+    watchdog.start(30 * 60 * 1000);
 
     if (mode == "status") {
         const int rounds = argc > 4 ? std::atoi(argv[4]) : 1;
-        return benchStatus(source, destination, std::max(rounds, 1));
+        const bool cold = argc > 5 && std::strcmp(argv[5], "cold") == 0;
+        return benchStatus(source, destination, std::max(rounds, 1), cold);
     }
     if (mode == "listing")
         return benchRunWindow(source, destination, false);

@@ -6,21 +6,34 @@
 #
 #   bash bench/run.sh          the table
 #   bash bench/run.sh --tsv    only the rows, tab-separated, on standard output
+#   bash bench/run.sh --large  also the million-file cases (or BENCH_LARGE=1)
 #
 # Installs the Debian packages it needs (only those missing), builds the
 # benchmark programs into ./build-bench, makes the fixture trees in a temporary
 # directory (removed at the end) and runs every case BENCH_ROUNDS times
 # (default 5), alternating with its peers, reporting medians. Progress goes to
 # standard error.
+#
+# The large mode adds, on two trees of 1,000,000 files (one of 1,000
+# directories, one shaped like a home directory) and on 100,000 files of 4 KiB,
+# BENCH_LARGE_ROUNDS rounds each (default 3): listing next to `find`, status
+# next to `rsync -a --dry-run` (also with a cold page cache where the
+# benchmark may drop it: root, and the kernel's switch writable), a run next
+# to `rsync -a` + `sync`, and a whole pass over the first tree. It needs about
+# 25 GB in the temporary directory and takes half an hour or more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tsv=0
-case "${1:-}" in
-  --tsv) tsv=1 ;;
-  "") ;;
-  *) echo "usage: bash bench/run.sh [--tsv]" >&2; exit 2 ;;
-esac
+large=${BENCH_LARGE:-0}
+for arg in "$@"; do
+  case "$arg" in
+    --tsv) tsv=1 ;;
+    --large) large=1 ;;
+    *) echo "usage: bash bench/run.sh [--tsv] [--large]" >&2; exit 2 ;;
+  esac
+done
+[ "$large" = 1 ] || large=0
 
 # Figures in one form whatever the user's locale (and a UTF-8 one for Qt).
 export LC_ALL=C.UTF-8
@@ -152,6 +165,113 @@ for ((i = 0; i < rounds; i++)); do
 done
 rm -rf "$B/dst"
 
+# --- 8 to 19: the large mode --------------------------------------------------------
+if [ "$large" -eq 1 ]; then
+  lrounds=${BENCH_LARGE_ROUNDS:-3}
+  L=$work/large H=$work/home
+  mkdir "$L" "$H" "$work/small100k"
+  say "making the million-file trees (a few minutes)"
+  "$bench" fixture large "$L"
+  "$bench" fixture home "$H"
+  "$bench" fixture small "$work/small100k" 100000
+  sync
+  lsrc=$L/src/Docs hsrc=$H/src/Home
+  for tree in "$lsrc" "$hsrc"; do find_sizes "$tree" >/dev/null; done
+  rsync_dry "$lsrc" "$L/dst/Docs" >/dev/null
+  rsync_dry "$hsrc" "$H/dst/Home" >/dev/null
+
+  # Listing: seconds, gap, RSS, for both trees.
+  large_listing() { # source, destination root, output prefix, name
+    local i line
+    set -- "$1" "$3" "$4" "$2"
+    : >"$2.ours"; : >"$2.peer"; : >"$2.gap"; : >"$2.rss"
+    for ((i = 0; i < lrounds; i++)); do
+      line=$(ours listing "$1" "$4") || fail "listing failed"
+      [ "$(echo "$line" | field 4)" = 1000000 ] || fail "listed $(echo "$line" | field 4) files"
+      echo "$line" | field 1 >>"$2.ours"
+      echo "$line" | field 2 >>"$2.gap"
+      echo "$line" | field 3 >>"$2.rss"
+      echo "$line" | awk -v c="$3" -v r="$i" '{ print $2, c, "round", r + 1, "at", $5, "ms" }' >>"$work/gaps"
+      elapsed find_sizes "$1" >>"$2.peer"
+    done
+  }
+  say "case 8: listing 1M files in 1,000 directories"
+  large_listing "$lsrc" "$L/dst" "$work/c8" "listing 1M"
+  say "case 9: listing 1M files of the home-shaped tree"
+  large_listing "$hsrc" "$H/dst" "$work/c9" "listing 1M home"
+
+  large_status() { # source, destination root, output prefix, name
+    local i line
+    : >"$3.ours"; : >"$3.peer"; : >"$3.gap"
+    for ((i = 0; i < lrounds; i++)); do
+      line=$(ours status "$1" "$2" 1) || fail "status run failed"
+      [ "$(echo "$line" | field 3)" = 3 ] || fail "status was $(echo "$line" | field 3), expected 3"
+      echo "$line" | field 1 >>"$3.ours"
+      echo "$line" | field 2 >>"$3.gap"
+      echo "$line" | awk -v c="$4" -v r="$i" '{ print $2, c, "round", r + 1, "at", $4, "ms" }' >>"$work/gaps"
+      elapsed rsync_dry "$1" "$2/$(basename "$1")" >>"$3.peer"
+    done
+  }
+  say "case 12: status, 1M files all current"
+  large_status "$lsrc" "$L/dst" "$work/c12" "status 1M"
+  say "case 13: status, 1M files of the home-shaped tree all current"
+  large_status "$hsrc" "$H/dst" "$work/c13" "status 1M home"
+
+  # Cold: only where the page cache can really be dropped.
+  drop_cache() { sync && { echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null; }
+  cold=0
+  if [ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ] && drop_cache; then cold=1; fi
+  : >"$work/c15.ours"; : >"$work/c15.peer"
+  if [ "$cold" -eq 1 ]; then
+    say "case 15: status, 1M files, cold page cache"
+    for ((i = 0; i < lrounds; i++)); do
+      line=$(ours status "$lsrc" "$L/dst" 1 cold) || fail "cold status run failed"
+      [ "$(echo "$line" | field 3)" = 3 ] || fail "status was $(echo "$line" | field 3), expected 3"
+      echo "$line" | field 1 >>"$work/c15.ours"
+      drop_cache || fail "the page cache could not be dropped"
+      elapsed rsync_dry "$lsrc" "$L/dst/Docs" >>"$work/c15.peer"
+    done
+  else
+    say "case 15 left out: the page cache cannot be dropped here"
+  fi
+
+  say "case 16: run of 100,000 files of 4 KiB"
+  M=$work/small100k
+  : >"$work/c16.ours"; : >"$work/c16.peer"; : >"$work/c16.gap"; : >"$work/c16.rss"
+  for ((i = 0; i < lrounds; i++)); do
+    fresh "$M/dst"
+    line=$(ours run "$M/src/Docs" "$M/dst") || fail "run failed"
+    [ "$(echo "$line" | field 4)" = 0 ] || fail "run left $(echo "$line" | field 4) entries"
+    [ "$(find "$M/dst/Docs" -type f | wc -l)" = 100000 ] || fail "run did not copy every file"
+    echo "$line" | field 1 >>"$work/c16.ours"
+    echo "$line" | field 2 >>"$work/c16.gap"
+    echo "$line" | field 3 >>"$work/c16.rss"
+    echo "$line" | awk -v r="$i" '{ print $2, "100k run round", r + 1, "at", $7, "ms" }' >>"$work/gaps"
+    fresh "$M/dst"
+    elapsed rsync_run "$M/src/Docs" "$M/dst" >>"$work/c16.peer"
+  done
+  rm -rf "$M"
+
+  say "case 17: a whole pass over the 1M-file tree"
+  P=$work/pass
+  : >"$work/c17.ours"; : >"$work/c17.peer"; : >"$work/c17.gap"; : >"$work/c17.rss"
+  for ((i = 0; i < lrounds; i++)); do
+    fresh "$P"
+    line=$(ours run "$lsrc" "$P") || fail "run failed"
+    [ "$(echo "$line" | field 4)" = 0 ] || fail "run left $(echo "$line" | field 4) entries"
+    echo "$line" | field 1 >>"$work/c17.ours"
+    echo "$line" | field 2 >>"$work/c17.gap"
+    echo "$line" | field 3 >>"$work/c17.rss"
+    echo "$line" | awk -v r="$i" '{ print $2, "1M pass round", r + 1, "at", $7, "ms" }' >>"$work/gaps"
+    if [ "$i" -eq 0 ]; then
+      [ "$(find "$P/Docs" -type f | wc -l)" = 1000000 ] || fail "the pass did not copy every file"
+    fi
+    fresh "$P"
+    elapsed rsync_run "$lsrc" "$P" >>"$work/c17.peer"
+  done
+  rm -rf "$P"
+fi
+
 # --- the table --------------------------------------------------------------------
 m() { median <"$work/$1"; }
 rows=$work/rows
@@ -181,6 +301,34 @@ awk -v g="$gap" 'BEGIN { printf "6 longest event-loop gap in cases 1, 3, 5, ms\t
 rss=$(maximum <"$work/c7.rss")
 awk -v k="$rss" 'BEGIN { printf "7 peak resident memory in case 3, MB\t%.1f\t-\t-\t<= 150 MB\t%s\n", k / 1024, (k / 1024 <= 150 ? "yes" : "no") }' >>"$rows"
 
+if [ "$large" -eq 1 ]; then
+  ratio_row "8 listing 1M files, s (peer find)" "$(m c8.ours)" "$(m c8.peer)" 3.00
+  ratio_row "9 listing 1M files home-shaped, s (peer find)" "$(m c9.ours)" "$(m c9.peer)" 3.00
+  gap8=$(m c8.gap); gap9=$(m c9.gap)
+  g=$(printf '%s\n' "$gap8" "$gap9" | maximum)
+  awk -v g="$g" 'BEGIN { printf "10 longest event-loop gap in cases 8, 9, ms\t%.1f\t-\t-\t<= 50 ms\t%s\n", g, (g <= 50 ? "yes" : "no") }' >>"$rows"
+  k=$(cat "$work/c8.rss" "$work/c9.rss" | maximum)
+  awk -v k="$k" 'BEGIN { printf "11 peak resident memory in cases 8, 9, MB\t%.1f\t-\t-\t<= 250 MB\t%s\n", k / 1024, (k / 1024 <= 250 ? "yes" : "no") }' >>"$rows"
+  ratio_row "12 status, 1M files all current, s (peer rsync -n)" "$(m c12.ours)" "$(m c12.peer)" 0.60
+  ratio_row "13 status, 1M files home-shaped, s (peer rsync -n)" "$(m c13.ours)" "$(m c13.peer)" 0.60
+  gap12=$(m c12.gap); gap13=$(m c13.gap)
+  g=$(printf '%s\n' "$gap12" "$gap13" | maximum)
+  awk -v g="$g" 'BEGIN { printf "14 longest event-loop gap in cases 12, 13, ms\t%.1f\t-\t-\t<= 50 ms\t%s\n", g, (g <= 50 ? "yes" : "no") }' >>"$rows"
+  if [ "$cold" -eq 1 ]; then
+    ratio_row "15 status, 1M files, cold cache, s (peer rsync -n, cold)" "$(m c15.ours)" "$(m c15.peer)" 1.00
+  else
+    printf '15 status, 1M files, cold cache\tleft out\t-\t-\t<= 1.00 x peer\t-\n' >>"$rows"
+  fi
+  ratio_row "16 run 100k files of 4 KiB, s (peer rsync -a + sync)" "$(m c16.ours)" "$(m c16.peer)" 1.00
+  awk -v o="$(m c17.ours)" -v p="$(m c17.peer)" 'BEGIN {
+    printf "17 pass over 1M files, s (peer rsync -a + sync)\t%.3f\t%.3f\t%.3f\treported\t-\n", o, p, o / p }' >>"$rows"
+  gap16=$(m c16.gap); gap17=$(m c17.gap)
+  g=$(printf '%s\n' "$gap16" "$gap17" | maximum)
+  awk -v g="$g" 'BEGIN { printf "18 longest event-loop gap in cases 16, 17, ms\t%.1f\t-\t-\t<= 50 ms\t%s\n", g, (g <= 50 ? "yes" : "no") }' >>"$rows"
+  k=$(cat "$work/c16.rss" "$work/c17.rss" | maximum)
+  awk -v k="$k" 'BEGIN { printf "19 peak resident memory in cases 16, 17, MB\t%.1f\t-\t-\t<= 250 MB\t%s\n", k / 1024, (k / 1024 <= 250 ? "yes" : "no") }' >>"$rows"
+fi
+
 if [ "$tsv" -eq 1 ]; then
   cat "$rows"
 else
@@ -194,5 +342,11 @@ else
   echo
   printf 'Medians of %d rounds, peers in the same run on the same trees.\n' "$rounds"
   printf 'Longest gap per case (median of rounds, ms): status %.1f, listing %.1f, 1 GiB run %.1f.\n' "$gap1" "$gap3" "$gap5"
+  if [ "$large" -eq 1 ]; then
+    printf 'Large cases: medians of %d rounds; gaps (ms): listing %.1f / %.1f, status %.1f / %.1f, runs %.1f / %.1f.\n' \
+      "$lrounds" "$gap8" "$gap9" "$gap12" "$gap13" "$gap16" "$gap17"
+    [ "$cold" -eq 1 ] || printf 'Case 15 was left out: the page cache cannot be dropped here (needs root and a writable /proc/sys/vm/drop_caches).\n'
+  fi
+  printf 'Load average at the end: %s.\n' "$(cut -d ' ' -f 1-3 /proc/loadavg)"
   printf 'Worst single gap: %s.\n' "$(grep -v "one changed" "$work/gaps" | sort -g | tail -n 1 | awk '{ $1 = sprintf("%.1f ms,", $1); print }')"
 fi

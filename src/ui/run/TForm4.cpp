@@ -117,13 +117,14 @@ void TForm4::FormActivate()
         request_.set,
         [this, &files](const std::string& path) {
             pending_->append(path);
-            if (pending_->count() == 1)
-                SetRowPitch();
             state_.bytesToCopy += static_cast<double>(files.read(path).size);
-            SetGrowingLabel(ui_->Label8, MegabytesText(state_.bytesToCopy / 1024 / 1024));
-            ShowPendingCount();
+            // Formatted and shown once per turn of the event loop, not per file.
+            countsChanged_ = true;
+            ShowLater();
         },
         GuiPump(), &state_.stopRequested);
+    pending_->publish();
+    ShowCounts();
 
     state_.totalBytes = state_.bytesToCopy;
     if (!pending_->empty()) {
@@ -134,17 +135,6 @@ void TForm4::FormActivate()
     }
     // Tests and tools can see when the listing is over.
     setProperty("listed", true);
-}
-
-void TForm4::SetRowPitch()
-{
-    // QListView lays every row out again whenever rows come or go, which it
-    // does once per turn of the event loop while the list fills and empties.
-    // Every entry is one line of text, so the rows stand on a grid of that
-    // height: laid out on a grid, a row costs a step instead of a size query,
-    // which counts with a hundred thousand entries. The rows look the same.
-    if (!ui_->ListBox1->gridSize().isValid())
-        ui_->ListBox1->setGridSize(QSize(ui_->ListBox1->viewport()->width(), ui_->ListBox1->sizeHintForRow(0)));
 }
 
 void TForm4::Button4Click()
@@ -342,8 +332,18 @@ void TForm4::ShowLater()
     QMetaObject::invokeMethod(this, [this] { ShowNow(); }, Qt::QueuedConnection);
 }
 
+void TForm4::ShowCounts()
+{
+    if (!countsChanged_)
+        return;
+    countsChanged_ = false;
+    SetGrowingLabel(ui_->Label8, MegabytesText(state_.bytesToCopy / 1024 / 1024));
+    ShowPendingCount();
+}
+
 void TForm4::ShowNow()
 {
+    ShowCounts(); // before the labels are sized, in this same turn
     showQueued_ = false;
     for (QLabel* label : unsized_)
         label->adjustSize();

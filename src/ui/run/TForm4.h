@@ -82,7 +82,8 @@ private:
     void RunPass();
     void EndPass();
     void ShowPendingCount();
-    void SetRowPitch();
+    // The listing's byte total and entry count, when they changed.
+    void ShowCounts();
     void SetGrowingLabel(QLabel* label, const QString& text);
     // Brings the label sizes and the bars' paint up to date at the next turn
     // of the event loop.
@@ -111,6 +112,7 @@ private:
     bool runStarted_ = false;
     bool passRunning_ = false;
     bool showQueued_ = false;
+    bool countsChanged_ = false;
     // Labels whose text changed since the last turn.
     std::vector<QLabel*> unsized_;
 };

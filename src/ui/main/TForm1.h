@@ -91,7 +91,7 @@ private:
 
     std::unique_ptr<Ui::TForm1Form> ui_;
     SetFileLocation setFile_;
-    // The runs' shared state: byte totals, "to all" answers, the stop request.
+    // The runs' shared state: byte totals and the stop request.
     RunState runState_;
     QMenu* PopupMenu1 = nullptr;
     // Status icons by set status (grey, blue, red, yellow) and the menu pictures.

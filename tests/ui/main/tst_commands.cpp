@@ -61,6 +61,33 @@ void onNextRunWindow(bool pressStart, QString* caption = nullptr, std::function<
     });
 }
 
+// Drives the next count run windows in turn: each is started, its pass
+// awaited, and closed; their titles are kept.
+void onNextRunWindows(int count, QStringList* captions)
+{
+    OnNextModalWhen(listedRunWindow, [=](QWidget* w) {
+        auto* run = qobject_cast<TForm4*>(w);
+        *captions << run->windowTitle();
+        controls(*run).Button4->click();
+        QVERIFY(QTest::qWaitFor([&] { return controls(*run).Button3->isEnabled(); }, 20000));
+        // Only now: while this window is open, it would be taken for the next.
+        if (count > 1)
+            onNextRunWindows(count - 1, captions);
+        controls(*run).Button3->click();
+    });
+}
+
+// The overwrite prompts shown, by the file they name.
+QStringList overwritePrompts()
+{
+    QStringList files;
+    for (const ShownMessage& m : shownMessages()) {
+        if (m.title == QStringLiteral("Warning"))
+            files << m.text.section(QStringLiteral("\r\n"), 0, 0).mid(5).section(QLatin1Char('/'), -1);
+    }
+    return files;
+}
+
 } // namespace
 
 class TestCommands : public QObject {
@@ -184,6 +211,46 @@ private slots:
         QCOMPARE(controls(*form).ListView1->topLevelItem(0)->text(1), QStringLiteral("earlier"));
         QCOMPARE(form->RowImageIndex(0), int(NotCurrent));
         QVERIFY(!test::exists(path("dst/Work")));
+    }
+
+    void anAnswerToAllHoldsForItsRunWindowOnly()
+    {
+        // Both sets have backup copies newer than their sources.
+        for (const char* name : {"A/a1.txt", "A/a2.txt", "B/b1.txt"}) {
+            test::writeFile(path(std::string("src/") + name), "source");
+            test::setMtime(path(std::string("src/") + name), kOld);
+            test::writeFile(path(std::string("dst/") + name), "newer backup");
+            test::setMtime(path(std::string("dst/") + name), kNew);
+        }
+        env->writeSetFile(section("E0000000-0000-0000-0000-000000000001",
+                                  setBody({"A", path("src/A"), path("dst"), "yes", "*.*", "x"}))
+                          + section("E0000000-0000-0000-0000-000000000002",
+                                    setBody({"B", path("src/B"), path("dst"), "yes", "*.*", "x"})));
+        open();
+
+        // Yes to All in A's window overwrites A's second copy unasked; B's
+        // window, opened next by the same command, asks again.
+        QStringList captions;
+        onNextRunWindows(2, &captions);
+        setNextAnswer(mrYesToAll);
+        setNextAnswer(mrNo);
+        controls(*form).BitBtn1->click();
+        QCOMPARE(captions, (QStringList {"A", "B"}));
+        QCOMPARE(overwritePrompts(), (QStringList {"a1.txt", "b1.txt"}));
+        QCOMPARE(test::readFile(path("dst/A/a2.txt")), std::string("source"));
+        QCOMPARE(test::readFile(path("dst/B/b1.txt")), std::string("newer backup"));
+        QCOMPARE(form->RowImageIndex(0), int(Current));
+        QCOMPARE(form->RowImageIndex(1), int(NotCurrent));
+
+        // B's next window asks again too.
+        clearShownMessages();
+        form->SelectRow(1);
+        onNextRunWindow(true);
+        setNextAnswer(mrYesToAll);
+        form->ListView1DblClick();
+        QCOMPARE(overwritePrompts(), QStringList {"b1.txt"});
+        QCOMPARE(test::readFile(path("dst/B/b1.txt")), std::string("source"));
+        QCOMPARE(form->RowImageIndex(1), int(Current));
     }
 
     void runSetRefusesWithTheRightMessageInTheRightPlace()

@@ -96,12 +96,13 @@ std::string GuiEnvironment::readSetFile() const
     return readFile(setFile());
 }
 
-void OnNextModal(std::function<void(QWidget*)> action, int timeoutMs)
+QPointer<QTimer> OnNextModal(std::function<void(QWidget*)> action, int timeoutMs)
 {
-    OnNextModalWhen([](QWidget*) { return true; }, std::move(action), timeoutMs);
+    return OnNextModalWhen([](QWidget*) { return true; }, std::move(action), timeoutMs);
 }
 
-void OnNextModalWhen(std::function<bool(QWidget*)> ready, std::function<void(QWidget*)> action, int timeoutMs)
+QPointer<QTimer> OnNextModalWhen(std::function<bool(QWidget*)> ready, std::function<void(QWidget*)> action,
+                                 int timeoutMs)
 {
     auto* timer = new QTimer(qApp);
     auto remaining = std::make_shared<int>(timeoutMs / 10);
@@ -117,6 +118,7 @@ void OnNextModalWhen(std::function<bool(QWidget*)> ready, std::function<void(QWi
         }
     });
     timer->start(10);
+    return timer;
 }
 
 } // namespace arvento::test

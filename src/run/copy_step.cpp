@@ -80,18 +80,18 @@ void CopyStep::CopyOneFile(const std::string& source, const std::string& backup)
 
     if (src.age < copy.age) {
         // The backup copy is newer.
-        bool overwrite = state_.yesToAll;
-        if (!state_.yesToAll && !state_.noToAll) {
+        bool overwrite = yesToAll_;
+        if (!yesToAll_ && !noToAll_) {
             switch (view_.AskOverwrite(OverwriteText(backup, kPathSeparator))) {
             case OverwriteAnswer::Yes:
                 overwrite = true;
                 break;
             case OverwriteAnswer::YesToAll:
-                state_.yesToAll = true;
+                yesToAll_ = true;
                 overwrite = true;
                 break;
             case OverwriteAnswer::NoToAll:
-                state_.noToAll = true;
+                noToAll_ = true;
                 break;
             case OverwriteAnswer::No:
             case OverwriteAnswer::Closed:

@@ -75,9 +75,12 @@ private:
     int maximum_ = 0;
 };
 
+// One step serves one run window: a "Yes to All" or "No to All" answer given
+// to its prompt governs the rest of that window and no other, so each run
+// window makes its own step.
 class CopyStep {
 public:
-    // The step keeps the run's byte totals and "to all" answers in state.
+    // The step keeps the run's byte totals in state.
     CopyStep(CopyView& view, RunState& state, Pump pump);
 
     // Deals with one source file. Returns normally when the file was copied,
@@ -100,6 +103,9 @@ private:
     CopyView& view_;
     RunState& state_;
     Pump pump_;
+    // The prompt's "to all" answers; at most one is ever set.
+    bool yesToAll_ = false;
+    bool noToAll_ = false;
     // Backup directories already cleared of a killed run's temporary files.
     std::unordered_set<std::string> swept_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The state of the backup runs: owned by the main window, handed to each run
-// window and through it to the copy step.
+// window and through it to the copy step. The overwrite prompt's "to all"
+// answers are not kept here: they belong to one run window (see CopyStep).
 namespace arvento {
 
 struct RunState {
@@ -10,11 +11,6 @@ struct RunState {
     double bytesToCopy = 0;
     double totalBytes = 0;
     double bytesDone = 0;
-
-    // The overwrite prompt's "to all" answers. Set at most once and never
-    // cleared: they govern every later run window of the program's life.
-    bool yesToAll = false;
-    bool noToAll = false;
 
     // Set by Stop/Pause, cleared by Start and Close: read after each file of
     // a pass and when each invocation of a walk begins.

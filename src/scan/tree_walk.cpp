@@ -111,7 +111,9 @@ private:
                 path_.append(name);
                 const WalkAction action = visit_(path_);
                 path_.resize(base);
-                if (action == WalkAction::EndInvocation)
+                if (action == WalkAction::EndWalk)
+                    ended_ = true;
+                if (action != WalkAction::Continue)
                     return;
             }
 
@@ -128,6 +130,8 @@ private:
                     if (!isSkipped(path_))
                         walk(&pattern, 1, depth + 1);
                     path_.resize(base);
+                    if (ended_)
+                        return;
                 }
             }
             runPump(pump_);
@@ -142,6 +146,8 @@ private:
     std::string path_;
     std::string search_;
     std::vector<std::unique_ptr<Level>> levels_;
+    // A visitor asked to end the whole walk.
+    bool ended_ = false;
 };
 
 } // namespace

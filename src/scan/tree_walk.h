@@ -32,6 +32,7 @@ enum class WalkAction {
     Continue,
     EndInvocation, // end the walk of the directory holding this file; the
                    // directories above it carry on
+    EndWalk,       // end the whole walk: no further file, pattern or directory
 };
 
 // Called with the full path of each covered file. The text is only valid

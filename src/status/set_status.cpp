@@ -1,16 +1,31 @@
 #include "status/set_status.h"
 
+#include <algorithm>
+
 #include "platform/files.h"
 #include "scan/backup_paths.h"
 #include "scan/tree_walk.h"
 
 namespace arvento {
 
-bool CheckSetCurrent(const BackupSet& set, const Pump& pump, const bool* stopRequested)
+namespace {
+
+// Every path the walk produces begins with the source's text.
+std::string relativeToSource(const std::string& source, const std::string& path)
+{
+    std::string relative = path.substr(std::min(source.size(), path.size()));
+    if (!relative.empty() && relative.front() == platform::kPathSeparator)
+        relative.erase(0, 1);
+    return relative;
+}
+
+} // namespace
+
+std::optional<ChangedFile> FindChangedFile(const BackupSet& set, const Pump& pump, const bool* stopRequested)
 {
     const BackupMapping mapping(set.source, set.destination);
     std::string backup;
-    bool changed = false;
+    std::optional<ChangedFile> changed;
     // The walk goes directory by directory, and so do the backup paths.
     platform::FileInfoReader sources;
     platform::FileInfoReader copies;
@@ -20,25 +35,54 @@ bool CheckSetCurrent(const BackupSet& set, const Pump& pump, const bool* stopReq
         const platform::FileInfo copy = copies.read(backup);
         // A copy of the same age but another size is damaged or stale, whatever
         // its time says.
-        const bool differs = source.age != copy.age
-            || (source.age != platform::kNoFile && source.size != copy.size);
-        if (!differs)
-            return WalkAction::Continue;
-        changed = true;
-        return WalkAction::EndInvocation;
+        CopyDifference difference;
+        if (source.age == copy.age) {
+            if (source.age == platform::kNoFile || source.size == copy.size)
+                return WalkAction::Continue;
+            difference = CopyDifference::SameAgeOtherSize;
+        } else if (copy.age == platform::kNoFile) {
+            difference = CopyDifference::NoCopy;
+        } else {
+            difference = copy.age < source.age ? CopyDifference::CopyOlder : CopyDifference::CopyNewer;
+        }
+        changed = ChangedFile {relativeToSource(set.source, path), difference};
+        return WalkAction::EndWalk;
     };
     WalkTree(set.source, set.filter, set.sub, visit, pump,
              WalkOptions {BackupDirectoriesOf(set.source, set.destination), stopRequested});
     return changed;
 }
 
+bool CheckSetCurrent(const BackupSet& set, const Pump& pump, const bool* stopRequested)
+{
+    return FindChangedFile(set, pump, stopRequested).has_value();
+}
+
+SetStatusReport ReportSetStatus(const BackupSet& set, const Pump& pump, const bool* stopRequested)
+{
+    SetStatusReport report;
+    if (set.date == kNeverRunDate) {
+        report.status = NeverRun;
+    } else if (!platform::directoryExists(set.source)) {
+        report.status = DirectoryMissing;
+        report.missing = MissingDirectory::Source;
+        report.missingPath = set.source;
+    } else if (!platform::directoryExists(set.destination)) {
+        report.status = DirectoryMissing;
+        report.missing = MissingDirectory::Destination;
+        report.missingPath = set.destination;
+    } else if (std::optional<ChangedFile> changed = FindChangedFile(set, pump, stopRequested)) {
+        report.status = NotCurrent;
+        report.changed = std::move(*changed);
+    } else {
+        report.status = Current;
+    }
+    return report;
+}
+
 SetStatus EvaluateSetStatus(const BackupSet& set, const Pump& pump, const bool* stopRequested)
 {
-    if (set.date == kNeverRunDate)
-        return NeverRun;
-    if (platform::directoryExists(set.source) && platform::directoryExists(set.destination))
-        return CheckSetCurrent(set, pump, stopRequested) ? NotCurrent : Current;
-    return DirectoryMissing;
+    return ReportSetStatus(set, pump, stopRequested).status;
 }
 
 } // namespace arvento

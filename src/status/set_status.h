@@ -1,5 +1,7 @@
 #pragma once
-// The status of a backup set, as shown by the icon of its row.
+// The status of a backup set, as shown by the icon of its row, and why the set
+// has it.
+#include <optional>
 #include <string>
 
 #include "platform/pump.h"
@@ -14,17 +16,51 @@ enum SetStatus : int {
     Current = 3,          // every covered file has one (also when none is covered)
 };
 
+// How a covered file's backup copy fails to be current.
+enum class CopyDifference {
+    NoCopy,            // no backup copy (none was made, or the destination refused it)
+    CopyOlder,         // the backup copy is older than the file
+    SameAgeOtherSize,  // same age, another size
+    CopyNewer,         // the backup copy is newer than the file
+};
+
+// The first covered file found without a current backup copy.
+struct ChangedFile {
+    // Relative to the source directory, with the platform's separator.
+    std::string path;
+    CopyDifference difference = CopyDifference::NoCopy;
+};
+
+enum class MissingDirectory { Source, Destination };
+
+// A set's status and the facts behind it; only the members for its status
+// have meaning.
+struct SetStatusReport {
+    SetStatus status = NeverRun;
+    // NotCurrent: the file that makes it so.
+    ChangedFile changed;
+    // DirectoryMissing: which directory (the source when both are), and its
+    // path as the set holds it (possibly empty).
+    MissingDirectory missing = MissingDirectory::Source;
+    std::string missingPath;
+};
+
 // Decides a set's status: a date of exactly "not available" gives NeverRun
 // without touching any directory; both directories existing gives NotCurrent
 // or Current from the status walk; otherwise DirectoryMissing.
+SetStatusReport ReportSetStatus(const BackupSet& set, const Pump& pump, const bool* stopRequested = nullptr);
+// The same, the status alone.
 SetStatus EvaluateSetStatus(const BackupSet& set, const Pump& pump, const bool* stopRequested = nullptr);
 
-// The status walk over the set's source: true when a covered file differs
-// from its backup copy (the set has changed since its backup).
+// The status walk over the set's source: the first covered file, in walk
+// order, that differs from its backup copy; none when every one is current.
 // A file differs when its copy's age is another, or when both exist with the
-// same age but different sizes. The first difference ends the walk of the
-// directory holding it; the directories above carry on. A backup kept inside
-// the source tree is not walked.
+// same age but different sizes. The first difference ends the whole walk:
+// nothing found after it could change the answer. A backup kept inside the
+// source tree is not walked.
+std::optional<ChangedFile> FindChangedFile(const BackupSet& set, const Pump& pump,
+                                           const bool* stopRequested = nullptr);
+// Whether the set has changed since its backup: FindChangedFile found a file.
 bool CheckSetCurrent(const BackupSet& set, const Pump& pump, const bool* stopRequested = nullptr);
 
 } // namespace arvento

@@ -182,26 +182,30 @@ TEST_F(CopyStepTest, EqualAgesButDifferentSizesAreCopiedWithoutAsking)
 
 TEST_F(CopyStepTest, TheFourAnswersAndTheCloseBox)
 {
+    // A second newer copy after the answer: "to all" answers decide it without
+    // a prompt, the others ask again (answered No).
     struct Case {
         OverwriteAnswer answer;
         bool copied;
-        bool yesToAll;
-        bool noToAll;
+        bool askedAgain;
+        bool secondCopied;
     } cases[] = {
-        {OverwriteAnswer::Yes, true, false, false},      {OverwriteAnswer::No, false, false, false},
-        {OverwriteAnswer::NoToAll, false, false, true},  {OverwriteAnswer::YesToAll, true, true, false},
-        {OverwriteAnswer::Closed, false, false, false},
+        {OverwriteAnswer::Yes, true, true, false},       {OverwriteAnswer::No, false, true, false},
+        {OverwriteAnswer::NoToAll, false, false, false}, {OverwriteAnswer::YesToAll, true, false, true},
+        {OverwriteAnswer::Closed, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.answer));
-        state.yesToAll = state.noToAll = false;
         view = RecordingView {};
-        file(src + kSep + "a.txt", "source", kOld);
-        file(bak + kSep + "a.txt", "newer backup", kNew);
-        listed(6);
-        view.answers = {c.answer};
+        for (const char* name : {"a.txt", "b.txt"}) {
+            file(src + kSep + name, "source", kOld);
+            file(bak + kSep + name, "newer backup", kNew);
+        }
+        listed(12);
+        view.answers = {c.answer, OverwriteAnswer::No};
 
-        run("a.txt");
+        CopyStep step(view, state, {});
+        step.CopyOneFile(src + kSep + "a.txt", backupOf("a.txt"));
 
         ASSERT_EQ(view.prompts.size(), 1u);
         EXPECT_EQ(view.prompts[0], "File " + bak + kSep + "a.txt\r\nin destination is newer than file being copied "
@@ -210,27 +214,46 @@ TEST_F(CopyStepTest, TheFourAnswersAndTheCloseBox)
         if (c.copied) { // the copy carries the source's older age
             EXPECT_EQ(platform::fileAge(bak + kSep + "a.txt"), platform::fileAge(src + kSep + "a.txt"));
         }
-        EXPECT_EQ(state.yesToAll, c.yesToAll);
-        EXPECT_EQ(state.noToAll, c.noToAll);
         // Kept copies are accounted too.
         EXPECT_EQ(state.bytesDone, 6);
+
+        step.CopyOneFile(src + kSep + "b.txt", backupOf("b.txt"));
+        EXPECT_EQ(view.prompts.size(), c.askedAgain ? 2u : 1u);
+        EXPECT_EQ(test::readFile(bak + kSep + "b.txt"), c.secondCopied ? "source" : "newer backup");
+        EXPECT_EQ(state.bytesDone, 12);
         EXPECT_EQ(view.percent.back(), 100);
+        view.answers.clear();
     }
 }
 
-TEST_F(CopyStepTest, RememberedAnswersAskNoMore)
+TEST_F(CopyStepTest, AnAnswerToAllHoldsForItsOwnStepOnly)
 {
-    for (bool yes : {true, false}) {
-        SCOPED_TRACE(yes);
-        state.yesToAll = yes;
-        state.noToAll = !yes;
+    // Each run window makes its own step: the answer given in one never
+    // decides for the next, of the same set or another.
+    for (const OverwriteAnswer toAll : {OverwriteAnswer::YesToAll, OverwriteAnswer::NoToAll}) {
+        SCOPED_TRACE(static_cast<int>(toAll));
         view = RecordingView {};
-        file(src + kSep + "a.txt", "source", kOld);
-        file(bak + kSep + "a.txt", "newer backup", kNew);
-        listed(6);
-        run("a.txt");
-        EXPECT_TRUE(view.prompts.empty());
-        EXPECT_EQ(test::readFile(bak + kSep + "a.txt"), yes ? "source" : "newer backup");
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            file(src + kSep + name, "source", kOld);
+            file(bak + kSep + name, "newer backup", kNew);
+        }
+        listed(18);
+        view.answers = {toAll, OverwriteAnswer::No};
+        {
+            CopyStep first(view, state, {});
+            first.CopyOneFile(src + kSep + "a.txt", backupOf("a.txt"));
+            first.CopyOneFile(src + kSep + "b.txt", backupOf("b.txt"));
+        }
+        EXPECT_EQ(view.prompts.size(), 1u);
+        const char* decided = toAll == OverwriteAnswer::YesToAll ? "source" : "newer backup";
+        EXPECT_EQ(test::readFile(bak + kSep + "b.txt"), decided);
+
+        CopyStep second(view, state, {});
+        second.CopyOneFile(src + kSep + "c.txt", backupOf("c.txt"));
+        ASSERT_EQ(view.prompts.size(), 2u);
+        EXPECT_EQ(view.prompts[1], OverwriteText(backupOf("c.txt"), kSep));
+        EXPECT_EQ(test::readFile(bak + kSep + "c.txt"), "newer backup"); // answered No
+        EXPECT_TRUE(view.answers.empty());
     }
 }
 

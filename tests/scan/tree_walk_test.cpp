@@ -208,6 +208,43 @@ TEST_F(TreeWalkTest, EndingAnInvocationLetsTheOnesAboveCarryOn)
     EXPECT_EQ(out, native(Paths {"a.txt"}));
 }
 
+TEST_F(TreeWalkTest, EndingTheWalkEndsEveryInvocation)
+{
+    files({"a.txt", "z.txt", "S/s1.txt", "S/s2.txt", "S/Deep/d.txt", "T/t.txt", "a.doc", "S/s.doc"});
+    // Where the visitor ends the walk: nothing after it is visited, in the same
+    // directory, in the directories above, or for the patterns still to come.
+    const struct {
+        const char* at;
+        Paths visited;
+    } cases[] = {
+        {"a.txt", {"a.txt"}},
+        {"S/s1.txt", {"a.txt", "z.txt", "S/s1.txt"}},
+        {"S/Deep/d.txt", {"a.txt", "z.txt", "S/s1.txt", "S/s2.txt", "S/Deep/d.txt"}},
+        {"a.doc", {"a.txt", "z.txt", "S/s1.txt", "S/s2.txt", "S/Deep/d.txt", "T/t.txt", "a.doc"}},
+        {"S/s.doc", {"a.txt", "z.txt", "S/s1.txt", "S/s2.txt", "S/Deep/d.txt", "T/t.txt", "a.doc", "S/s.doc"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        Paths out;
+        int pumps = 0;
+        int pumpsAtEnd = -1;
+        WalkTree(
+            dir.path(), "*.txt;*.doc", "yes",
+            [&](const std::string& path) {
+                out.push_back(relative(path));
+                if (relative(path) != native(c.at))
+                    return WalkAction::Continue;
+                pumpsAtEnd = pumps;
+                return WalkAction::EndWalk;
+            },
+            [&] { ++pumps; });
+        EXPECT_EQ(out, native(c.visited));
+        // Nothing more is listed either: the pump, which runs before every
+        // entry and pattern, is not called again.
+        EXPECT_EQ(pumps, pumpsAtEnd);
+    }
+}
+
 TEST_F(TreeWalkTest, DirectoriesThatVanishOrChangeDuringTheWalk)
 {
     // While the walk runs (the visitor stands for events processed between

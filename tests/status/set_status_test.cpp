@@ -88,9 +88,18 @@ TEST_F(SetStatusTest, MissingDirectoriesAreBlue)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source + " -> " + c.destination);
-        EXPECT_EQ(EvaluateSetStatus(values(c.source, c.destination, "*.*", "yes", "yesterday"), Pump()),
-                  DirectoryMissing);
+        const BackupSet set = values(c.source, c.destination, "*.*", "yes", "yesterday");
+        EXPECT_EQ(EvaluateSetStatus(set, Pump()), DirectoryMissing);
+        // The report names the missing one, the source first.
+        const SetStatusReport report = ReportSetStatus(set, Pump());
+        EXPECT_EQ(report.status, DirectoryMissing);
+        const bool sourceMissing = c.source != source();
+        EXPECT_EQ(report.missing, sourceMissing ? MissingDirectory::Source : MissingDirectory::Destination);
+        EXPECT_EQ(report.missingPath, sourceMissing ? c.source : c.destination);
     }
+    const SetStatusReport both = ReportSetStatus(values(dir / "a", dir / "b", "*.*", "yes", "x"), Pump());
+    EXPECT_EQ(both.missing, MissingDirectory::Source);
+    EXPECT_EQ(both.missingPath, dir / "a");
 }
 
 struct TreeCase {
@@ -217,6 +226,89 @@ TEST_F(SetStatusTest, StatusOfATree)
         c.build(*this);
         EXPECT_EQ(EvaluateSetStatus(set(c.filter, c.sub), Pump()), c.expected);
         EXPECT_EQ(CheckSetCurrent(set(c.filter, c.sub), Pump()), c.expected == NotCurrent);
+    }
+}
+
+TEST_F(SetStatusTest, TheReportNamesTheFirstChangedFileAndWhy)
+{
+    using D = CopyDifference;
+    const struct {
+        const char* name;
+        std::function<void(SetStatusTest&)> build;
+        const char* filter;
+        const char* file; // relative to the source
+        CopyDifference difference;
+    } cases[] = {
+        {"no copy", [](SetStatusTest& t) { t.sourceFile("a.txt"); }, "*.*", "a.txt", D::NoCopy},
+        {"copy older",
+         [](SetStatusTest& t) { t.sourceFile("a.txt"); t.backupFile("a.txt", "content", kTime - 10); },
+         "*.*", "a.txt", D::CopyOlder},
+        {"copy newer",
+         [](SetStatusTest& t) { t.sourceFile("a.txt"); t.backupFile("a.txt", "content", kTime + 10); },
+         "*.*", "a.txt", D::CopyNewer},
+        {"same age, other size",
+         [](SetStatusTest& t) { t.sourceFile("a.txt", "content"); t.backupFile("a.txt", "cont"); },
+         "*.*", "a.txt", D::SameAgeOtherSize},
+        {"a directory where the copy should be",
+         [](SetStatusTest& t) {
+             t.sourceFile("a.txt");
+             test::makeDirs(t.destination() + test::native("/docs/a.txt"));
+         },
+         "*.*", "a.txt", D::NoCopy},
+        {"before 1980, copy missing",
+         [](SetStatusTest& t) { t.sourceFile("old.txt", "x", -315619200); },
+         "*.*", "old.txt", D::NoCopy},
+        {"deep below, after equal files",
+         [](SetStatusTest& t) {
+             t.sourceFile("a.txt"); t.backupFile("a.txt");
+             t.sourceFile("S/b.txt"); t.backupFile("S/b.txt");
+             t.sourceFile("S/T/c.txt", "content", kTime + 20); t.backupFile("S/T/c.txt");
+         },
+         "*.*", "S/T/c.txt", D::CopyOlder},
+        // Walk order: pattern by pattern, a directory's own files before its
+        // subdirectories; the first difference is the one reported.
+        {"the first in walk order",
+         [](SetStatusTest& t) {
+             t.sourceFile("z.doc");
+             t.sourceFile("S/b.txt");
+             t.sourceFile("y.txt", "content"); t.backupFile("y.txt", "other size");
+         },
+         "*.txt;*.doc", "y.txt", D::SameAgeOtherSize},
+        {"below before the later pattern",
+         [](SetStatusTest& t) {
+             t.sourceFile("a.doc");
+             t.sourceFile("a.txt"); t.backupFile("a.txt");
+             t.sourceFile("S/b.txt", "content", kTime - 20); t.backupFile("S/b.txt");
+         },
+         "*.txt;*.doc", "S/b.txt", D::CopyNewer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::removeTree(dir / "data");
+        test::removeTree(destination());
+        test::makeDirs(source());
+        test::makeDirs(destination());
+        c.build(*this);
+        const SetStatusReport report = ReportSetStatus(set(c.filter), Pump());
+        EXPECT_EQ(report.status, NotCurrent);
+        EXPECT_EQ(report.changed.path, test::native(c.file));
+        EXPECT_EQ(report.changed.difference, c.difference);
+        const std::optional<ChangedFile> found = FindChangedFile(set(c.filter), Pump());
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->path, test::native(c.file));
+    }
+}
+
+TEST_F(SetStatusTest, TheChangedFileIsRelativeToTheSourceAsWritten)
+{
+    test::makeDirs(destination());
+    sourceFile("S/a.txt");
+    // A trailing separator on the source makes no difference.
+    for (const std::string& text : {source(), source() + test::kSep}) {
+        SCOPED_TRACE(text);
+        const SetStatusReport report = ReportSetStatus(values(text, destination(), "*.*", "yes", "x"), Pump());
+        EXPECT_EQ(report.status, NotCurrent);
+        EXPECT_EQ(report.changed.path, test::native("S/a.txt"));
     }
 }
 

@@ -31,6 +31,7 @@
 #include "ui/common/event_pump.h"
 #include "ui/common/font_rule.h"
 #include "ui/common/path_text.h"
+#include "ui/main/status_text.h"
 
 namespace arvento::ui {
 
@@ -293,8 +294,8 @@ void TForm1::RefreshSetList()
             row->setData(0, kSetIdRole, QByteArray::fromStdString(id));
             row->setText(0, ShownPath(set.name));
             row->setText(1, ShownPath(set.date));
-            SetRowImageIndex(ui_->ListView1->indexOfTopLevelItem(row),
-                             EvaluateSetStatus(set, pump, &runState_.stopRequested));
+            SetRowStatus(ui_->ListView1->indexOfTopLevelItem(row),
+                         ReportSetStatus(set, pump, &runState_.stopRequested));
             if (closing_)
                 break;
         }
@@ -347,6 +348,19 @@ void TForm1::SetRowImageIndex(int row, int imageIndex)
         return;
     item->setData(0, kStatusRole, imageIndex);
     item->setIcon(0, ImageList1[static_cast<std::size_t>(imageIndex)]);
+}
+
+void TForm1::SetRowStatus(int row, const SetStatusReport& report)
+{
+    QTreeWidgetItem* item = ui_->ListView1->topLevelItem(row);
+    if (!item)
+        return;
+    SetRowImageIndex(row, report.status);
+    const QString reason = StatusReasonText(report, QDateTime::currentDateTime());
+    for (int column = 0; column < ui_->ListView1->columnCount(); ++column) {
+        item->setToolTip(column, reason);
+        item->setData(column, Qt::AccessibleDescriptionRole, reason);
+    }
 }
 
 void TForm1::SetRowLastRun(int row, const std::string& text)

@@ -11,6 +11,7 @@
 #include "run/run_state.h"
 #include "sets/backup_set.h"
 #include "sets/set_file.h"
+#include "status/set_status.h"
 
 class QLabel;
 class QMenu;
@@ -48,6 +49,9 @@ public:
     int RowImageIndex(int row) const;
     void SetRowImageIndex(int row, int imageIndex);
     void SetRowLastRun(int row, const std::string& text);
+    // A row's status worked out just now: its icon, and why it has it as the
+    // tooltip and accessible description of every column.
+    void SetRowStatus(int row, const SetStatusReport& report);
 
     // Commands of the context menu, the Delete key, the double click and the buttons.
     void ListView1DblClick(); // Run set
@@ -81,17 +85,23 @@ private:
     void restorePosition();
     void showPopupMenu(const QPoint& viewportPos);
     void exploreKey(const char* key);
-    // The row's set as the commands read it, afresh from the set file.
-    BackupSet readSet(int row) const;
+    // The row's set as the commands read it, afresh from the set file; a
+    // missing date reads as missingDate.
+    BackupSet readSet(int row, const std::string& missingDate = "") const;
     // Opens the run window on the row's set; true when Start was pressed.
     bool runSet(int row, const BackupSet& set);
     // After a run window in which Start was pressed: the stored date, and the
     // status the backup now has.
     void showRunOutcome(int row, BackupSet set);
+    // Works the row's status out afresh with the status walk, the list and
+    // buttons held back as during a refresh, and shows it on the row; the
+    // keyboard focus is in the list afterwards. Returns the row's status (as it
+    // was, when the window closed meanwhile).
+    int recheckRow(int row, const BackupSet& set);
 
     std::unique_ptr<Ui::TForm1Form> ui_;
     SetFileLocation setFile_;
-    // The runs' shared state: byte totals, "to all" answers, the stop request.
+    // The runs' shared state: byte totals and the stop request.
     RunState runState_;
     QMenu* PopupMenu1 = nullptr;
     // Status icons by set status (grey, blue, red, yellow) and the menu pictures.

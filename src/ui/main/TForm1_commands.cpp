@@ -2,6 +2,8 @@
 // a set, explore its directories, help and exit.
 #include <QApplication>
 #include <QTreeWidget>
+#include <algorithm>
+#include <vector>
 
 #include "platform/files.h"
 #include "sets/profile_file.h"
@@ -46,10 +48,10 @@ QString DestinationNotFoundMessage()
     return directoryNotFound("Destination");
 }
 
-BackupSet TForm1::readSet(int row) const
+BackupSet TForm1::readSet(int row, const std::string& missingDate) const
 {
     const ProfileFile file(setFile_.path());
-    return ReadSet(file, SetIdAt(row));
+    return ReadSet(file, SetIdAt(row), missingDate);
 }
 
 bool TForm1::runSet(int row, const BackupSet& set)
@@ -62,6 +64,43 @@ bool TForm1::runSet(int row, const BackupSet& set)
     return OpenRunWindow(this, request, runState_);
 }
 
+namespace {
+
+// Thrown out of a re-check's walk when the window closes meanwhile.
+struct RecheckAborted {};
+
+} // namespace
+
+int TForm1::recheckRow(int row, const BackupSet& set)
+{
+    // As during a refresh: no command can start while the walk pumps events.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui_->BitBtn1->hide();
+    ui_->BitBtn3->hide();
+    ui_->BitBtn4->hide();
+    ui_->ListView1->setEnabled(false);
+    AtExit restore([this] {
+        ui_->ListView1->setEnabled(true);
+        ui_->BitBtn1->show();
+        ui_->BitBtn3->show();
+        ui_->BitBtn4->show();
+        QApplication::restoreOverrideCursor();
+        ui_->ListView1->setFocus();
+    });
+    const Pump events = GuiPump();
+    const Pump pump = [this, &events] {
+        events();
+        if (closing_)
+            throw RecheckAborted {};
+    };
+    try {
+        SetRowStatus(row, ReportSetStatus(set, pump, &runState_.stopRequested));
+    } catch (const RecheckAborted&) {
+        // The window is closing: the row is of no more use.
+    }
+    return RowImageIndex(row);
+}
+
 void TForm1::showRunOutcome(int row, BackupSet set)
 {
     // The run window wrote the date through its own set-file object: read it afresh.
@@ -70,13 +109,7 @@ void TForm1::showRunOutcome(int row, BackupSet set)
 
     // The icon tells what the backup now holds: a run refused for space,
     // stopped or halted by an error must not show as current.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ui_->ListView1->setEnabled(false);
-    AtExit restore([this] {
-        ui_->ListView1->setEnabled(true);
-        QApplication::restoreOverrideCursor();
-    });
-    SetRowImageIndex(row, EvaluateSetStatus(set, GuiPump(), &runState_.stopRequested));
+    recheckRow(row, set);
 }
 
 void TForm1::ListView1DblClick()
@@ -86,12 +119,16 @@ void TForm1::ListView1DblClick()
         Addtask1Click();
         return;
     }
-    if (RowImageIndex(row) == Current) {
-        MessageDlgPos(QStringLiteral("Set is current!"), DlgType::Information, mbOK, MessageLeft(180),
-                      MessageTop(180));
+    // Read as the refresh reads it, so that its status is worked out alike.
+    const BackupSet set = readSet(row, kNeverRunDate);
+    // The icon may be hours old: a set is refused as current only once a walk
+    // made now agrees.
+    if (RowImageIndex(row) == Current && (recheckRow(row, set) == Current || closing_)) {
+        if (!closing_)
+            MessageDlgPos(QStringLiteral("Set is current!"), DlgType::Information, mbOK, MessageLeft(180),
+                          MessageTop(180));
         return;
     }
-    const BackupSet set = readSet(row);
     if (!platform::directoryExists(set.source)) {
         MessageDlgPos(SourceNotFoundMessage(), DlgType::Information, mbOK, MessageLeft(50), MessageTop(100));
         return;
@@ -118,16 +155,27 @@ void TForm1::BitBtn1Click()
                       MessageTop(180));
         return;
     }
+    // Rows whose Current icon a walk has confirmed since the last run window
+    // of this command: they are not walked again before being skipped.
+    std::vector<bool> confirmed(static_cast<std::size_t>(rows), false);
     bool allCurrent = true;
     for (int i = 0; i < rows; ++i)
         allCurrent = allCurrent && RowImageIndex(i) == Current;
+    if (allCurrent) {
+        for (int i = 0; i < rows && allCurrent; ++i) {
+            allCurrent = recheckRow(i, readSet(i, kNeverRunDate)) == Current;
+            confirmed[static_cast<std::size_t>(i)] = allCurrent;
+            if (closing_)
+                return;
+        }
+    }
     if (allCurrent) {
         MessageDlgPos(QStringLiteral("All sets are current !"), DlgType::Information, mbOK, MessageLeft(150),
                       MessageTop(150));
         return;
     }
     for (int i = 0; i < rows; ++i) {
-        const BackupSet set = readSet(i);
+        const BackupSet set = readSet(i, kNeverRunDate);
         if (!platform::directoryExists(set.source) || !platform::directoryExists(set.destination))
             continue;
         if (set.sub != "yes" && set.sub != "no") {
@@ -137,9 +185,21 @@ void TForm1::BitBtn1Click()
         }
         // The row being run is the selected one while its window is open.
         SelectRow(i);
-        if (RowImageIndex(i) == Current)
-            continue;
-        if (runSet(i, set))
+        if (RowImageIndex(i) == Current) {
+            if (confirmed[static_cast<std::size_t>(i)])
+                continue;
+            const int status = recheckRow(i, set);
+            if (closing_)
+                return;
+            // Still current: skipped. A directory gone meanwhile: skipped as
+            // such a set always is.
+            if (status == Current || status == DirectoryMissing)
+                continue;
+        }
+        const bool started = runSet(i, set);
+        // What a run copied can change what other sets hold.
+        std::fill(confirmed.begin(), confirmed.end(), false);
+        if (started)
             showRunOutcome(i, set);
     }
 }

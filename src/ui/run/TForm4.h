@@ -44,7 +44,8 @@ class TForm4 : public QDialog, private CopyView {
     Q_OBJECT
 public:
     // Created for one opening, owned by its opener and kept above it. The
-    // window keeps the run's totals and answers in state.
+    // window keeps the run's totals in state; the overwrite prompt's "to all"
+    // answers live in its own copy step, for this window only.
     TForm4(QWidget* owner, RunRequest request, RunState& state);
     ~TForm4() override;
 

@@ -9,8 +9,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QtTest>
+#include <cstdio>
 
 #include "platform/files.h"
 #include "sets/profile_file.h"
@@ -61,6 +63,52 @@ void onNextRunWindow(bool pressStart, QString* caption = nullptr, std::function<
     });
 }
 
+// Drives the next count run windows in turn: each is started, its pass
+// awaited, and closed; their titles are kept.
+void onNextRunWindows(int count, QStringList* captions)
+{
+    OnNextModalWhen(listedRunWindow, [=](QWidget* w) {
+        auto* run = qobject_cast<TForm4*>(w);
+        *captions << run->windowTitle();
+        controls(*run).Button4->click();
+        QVERIFY(QTest::qWaitFor([&] { return controls(*run).Button3->isEnabled(); }, 20000));
+        // Only now: while this window is open, it would be taken for the next.
+        if (count > 1)
+            onNextRunWindows(count - 1, captions);
+        controls(*run).Button3->click();
+    });
+}
+
+// What the main window shows while the command under test walks: recorded
+// from the first events the walk processes.
+struct BusyLook {
+    bool seen = false;
+    bool listDisabled = false;
+    bool buttonsHidden = false;
+    bool waitCursor = false;
+};
+void recordBusyLook(const TForm1& form, BusyLook& look)
+{
+    QTimer::singleShot(0, &form, [&form, &look] {
+        const MainControls c = controls(form);
+        look.seen = true;
+        look.listDisabled = !c.ListView1->isEnabled();
+        look.buttonsHidden = c.BitBtn1->isHidden() && c.BitBtn3->isHidden() && c.BitBtn4->isHidden();
+        look.waitCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+}
+
+// The overwrite prompts shown, by the file they name.
+QStringList overwritePrompts()
+{
+    QStringList files;
+    for (const ShownMessage& m : shownMessages()) {
+        if (m.title == QStringLiteral("Warning"))
+            files << m.text.section(QStringLiteral("\r\n"), 0, 0).mid(5).section(QLatin1Char('/'), -1);
+    }
+    return files;
+}
+
 } // namespace
 
 class TestCommands : public QObject {
@@ -79,6 +127,39 @@ private:
         form = std::make_unique<ProbedForm1>(env->sets());
         form->move(300, 200);
         form->FormActivate();
+    }
+    // Shown and active, its first refresh over, so that the keyboard focus can
+    // be followed.
+    void openShown(int rows)
+    {
+        form = std::make_unique<ProbedForm1>(env->sets());
+        form->move(300, 200);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTRY_VERIFY(controls(*form).ListView1->topLevelItemCount() == rows && !form->Refreshing());
+    }
+    QString tooltip(int row) const { return controls(*form).ListView1->topLevelItem(row)->toolTip(0); }
+    // The main window is back as a refresh leaves it, the keyboard focus in
+    // the list (at once when the window is active; otherwise when it becomes
+    // active again, as after a run window).
+    void checkControlsBack() const
+    {
+        const MainControls c = controls(*form);
+        QVERIFY(c.ListView1->isEnabled());
+        QVERIFY(c.BitBtn1->isVisible() && c.BitBtn3->isVisible() && c.BitBtn4->isVisible());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(form->focusWidget(), c.ListView1);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(QApplication::focusWidget(), c.ListView1);
+    }
+    // A source file and its backup copy of the same time.
+    void backedUp(const std::string& source, const std::string& copy, const std::string& content)
+    {
+        test::writeFile(path(source), content);
+        test::writeFile(path(copy), content);
+        test::setMtime(path(source), kOld);
+        test::setMtime(path(copy), kOld);
     }
 
 private slots:
@@ -169,6 +250,7 @@ private slots:
                  QString::fromStdString(storedDate("C0000000-0000-0000-0000-000000000001")));
         QVERIFY(controls(*form).ListView1->topLevelItem(0)->text(1) != QStringLiteral("earlier"));
         QCOMPARE(form->RowImageIndex(0), int(NotCurrent));
+        QCOMPARE(tooltip(0), QStringLiteral("Not current: b.txt has no backup copy."));
     }
 
     void closingWithoutStartLeavesTheRow()
@@ -184,6 +266,167 @@ private slots:
         QCOMPARE(controls(*form).ListView1->topLevelItem(0)->text(1), QStringLiteral("earlier"));
         QCOMPARE(form->RowImageIndex(0), int(NotCurrent));
         QVERIFY(!test::exists(path("dst/Work")));
+    }
+
+    void anAnswerToAllHoldsForItsRunWindowOnly()
+    {
+        // Both sets have backup copies newer than their sources.
+        for (const char* name : {"A/a1.txt", "A/a2.txt", "B/b1.txt"}) {
+            test::writeFile(path(std::string("src/") + name), "source");
+            test::setMtime(path(std::string("src/") + name), kOld);
+            test::writeFile(path(std::string("dst/") + name), "newer backup");
+            test::setMtime(path(std::string("dst/") + name), kNew);
+        }
+        env->writeSetFile(section("E0000000-0000-0000-0000-000000000001",
+                                  setBody({"A", path("src/A"), path("dst"), "yes", "*.*", "x"}))
+                          + section("E0000000-0000-0000-0000-000000000002",
+                                    setBody({"B", path("src/B"), path("dst"), "yes", "*.*", "x"})));
+        open();
+
+        // Yes to All in A's window overwrites A's second copy unasked; B's
+        // window, opened next by the same command, asks again.
+        QStringList captions;
+        onNextRunWindows(2, &captions);
+        setNextAnswer(mrYesToAll);
+        setNextAnswer(mrNo);
+        controls(*form).BitBtn1->click();
+        QCOMPARE(captions, (QStringList {"A", "B"}));
+        QCOMPARE(overwritePrompts(), (QStringList {"a1.txt", "b1.txt"}));
+        QCOMPARE(test::readFile(path("dst/A/a2.txt")), std::string("source"));
+        QCOMPARE(test::readFile(path("dst/B/b1.txt")), std::string("newer backup"));
+        QCOMPARE(form->RowImageIndex(0), int(Current));
+        QCOMPARE(form->RowImageIndex(1), int(NotCurrent));
+
+        // B's next window asks again too.
+        clearShownMessages();
+        form->SelectRow(1);
+        onNextRunWindow(true);
+        setNextAnswer(mrYesToAll);
+        form->ListView1DblClick();
+        QCOMPARE(overwritePrompts(), QStringList {"b1.txt"});
+        QCOMPARE(test::readFile(path("dst/B/b1.txt")), std::string("source"));
+        QCOMPARE(form->RowImageIndex(1), int(Current));
+
+        // And so does A's, where Yes to All was answered first.
+        test::writeFile(path("src/A/a3.txt"), "source");
+        test::setMtime(path("src/A/a3.txt"), kOld);
+        test::writeFile(path("dst/A/a3.txt"), "newer backup");
+        test::setMtime(path("dst/A/a3.txt"), kNew);
+        clearShownMessages();
+        form->SelectRow(0);
+        onNextRunWindow(true);
+        setNextAnswer(mrNo);
+        form->ListView1DblClick();
+        QCOMPARE(overwritePrompts(), QStringList {"a3.txt"});
+        QCOMPARE(test::readFile(path("dst/A/a3.txt")), std::string("newer backup"));
+        QCOMPARE(form->RowImageIndex(0), int(NotCurrent));
+        QCOMPARE(tooltip(0), QStringLiteral("Not current: the backup copy of a3.txt is newer than the file."));
+    }
+
+    void runSetChecksACurrentSetAgainBeforeRefusingIt()
+    {
+        backedUp("src/Docs/a.txt", "dst/Docs/a.txt", "alpha");
+        env->writeSetFile(section("F0000000-0000-0000-0000-000000000001",
+                                  setBody({"Docs", path("src/Docs"), path("dst"), "yes", "*.*", "x"})));
+        openShown(1);
+        QCOMPARE(form->RowImageIndex(0), int(Current));
+        form->SelectRow(0);
+
+        // Still current: refused as ever, after a walk made with the list held back.
+        BusyLook look;
+        recordBusyLook(*form, look);
+        setNextAnswer(mrOk);
+        form->ListView1DblClick();
+        QVERIFY(look.seen && look.listDisabled && look.buttonsHidden && look.waitCursor);
+        QCOMPARE(int(shownMessages().size()), 1);
+        QCOMPARE(shownMessages()[0].text, QStringLiteral("Set is current!"));
+        QCOMPARE(shownMessages()[0].x, form->frameGeometry().left() + 180);
+        QCOMPARE(shownMessages()[0].y, form->frameGeometry().top() + 180);
+        QVERIFY(tooltip(0).startsWith(QStringLiteral("Current as of ")));
+        checkControlsBack();
+
+        // Changed since the list was worked out, the icon still yellow: run.
+        test::writeFile(path("src/Docs/a.txt"), "alpha, changed");
+        test::setMtime(path("src/Docs/a.txt"), kNew);
+        QCOMPARE(form->RowImageIndex(0), int(Current));
+        clearShownMessages();
+        QString caption;
+        onNextRunWindow(true, &caption);
+        form->ListView1DblClick();
+        QCOMPARE(caption, QStringLiteral("Docs"));
+        QVERIFY(shownMessages().empty());
+        QCOMPARE(test::readFile(path("dst/Docs/a.txt")), std::string("alpha, changed"));
+        QCOMPARE(form->RowImageIndex(0), int(Current));
+        checkControlsBack();
+
+        // The source gone since: the row turns blue and says so.
+        QVERIFY(::rename(path("src/Docs").c_str(), path("src/Moved").c_str()) == 0);
+        setNextAnswer(mrOk);
+        form->ListView1DblClick();
+        QCOMPARE(form->RowImageIndex(0), int(DirectoryMissing));
+        QCOMPARE(shownMessages().back().text, SourceNotFoundMessage());
+        QCOMPARE(shownMessages().back().x, form->frameGeometry().left() + 50);
+        QCOMPARE(tooltip(0), QStringLiteral("Source directory not found: ") + QString::fromStdString(path("src/Docs")));
+        checkControlsBack();
+    }
+
+    void runAllSetsChecksCurrentSetsAgainBeforeSkippingThem()
+    {
+        backedUp("src/One/a.txt", "dst/One/a.txt", "one");
+        backedUp("src/Two/a.txt", "dst/Two/a.txt", "two");
+        backedUp("src/Three/a.txt", "dst/Three/a.txt", "three");
+        env->writeSetFile(section("F0000000-0000-0000-0000-000000000001",
+                                  setBody({"One", path("src/One"), path("dst"), "yes", "*.*", "x"}))
+                          + section("F0000000-0000-0000-0000-000000000002",
+                                    setBody({"Two", path("src/Two"), path("dst"), "yes", "*.*", "x"}))
+                          + section("F0000000-0000-0000-0000-000000000003",
+                                    setBody({"Three", path("src/Three"), path("dst"), "yes", "*.*", "x"})));
+        openShown(3);
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(form->RowImageIndex(row), int(Current));
+
+        // Every row yellow, but one set changed since: it runs, the others are skipped.
+        test::writeFile(path("src/Two/b.txt"), "new");
+        controls(*form).BitBtn1->setFocus();
+        QStringList captions;
+        onNextRunWindows(1, &captions);
+        BusyLook look;
+        recordBusyLook(*form, look);
+        controls(*form).BitBtn1->click();
+        QVERIFY(look.seen && look.listDisabled && look.buttonsHidden && look.waitCursor);
+        QCOMPARE(captions, QStringList {"Two"});
+        QVERIFY(shownMessages().empty());
+        QCOMPARE(test::readFile(path("dst/Two/b.txt")), std::string("new"));
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(form->RowImageIndex(row), int(Current));
+        checkControlsBack();
+
+        // Every row still current after its walk: the message, as ever.
+        controls(*form).BitBtn1->setFocus();
+        setNextAnswer(mrOk);
+        controls(*form).BitBtn1->click();
+        QCOMPARE(int(shownMessages().size()), 1);
+        QCOMPARE(shownMessages()[0].text, QStringLiteral("All sets are current !"));
+        QCOMPARE(shownMessages()[0].x, form->frameGeometry().left() + 150);
+        QCOMPARE(shownMessages()[0].y, form->frameGeometry().top() + 150);
+        checkControlsBack();
+
+        // Not every row yellow: a yellow row changed since runs too, in list
+        // order, and one still current is skipped.
+        clearShownMessages();
+        test::writeFile(path("src/One/c.txt"), "new");
+        test::writeFile(path("src/Three/d.txt"), "new");
+        form->SetRowImageIndex(2, NotCurrent);
+        QCOMPARE(form->RowImageIndex(0), int(Current));
+        captions.clear();
+        onNextRunWindows(2, &captions);
+        controls(*form).BitBtn1->click();
+        QCOMPARE(captions, (QStringList {"One", "Three"}));
+        QVERIFY(shownMessages().empty());
+        QCOMPARE(test::readFile(path("dst/One/c.txt")), std::string("new"));
+        QCOMPARE(form->RowImageIndex(0), int(Current));
+        QCOMPARE(form->RowImageIndex(2), int(Current));
+        checkControlsBack();
     }
 
     void runSetRefusesWithTheRightMessageInTheRightPlace()

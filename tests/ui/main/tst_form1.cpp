@@ -198,6 +198,86 @@ private slots:
         QCOMPARE(form.RowImageIndex(3), 2);
     }
 
+    void eachRowSaysWhyItHasItsIcon()
+    {
+        const auto& d = env->dir();
+        constexpr std::int64_t t = 1700000000;
+        // One source per reason, each with a file "S/f.txt" below an equal one.
+        const struct {
+            const char* set;
+            std::int64_t copyTime; // -1: no copy
+            const char* copyContent;
+            const char* reason;
+        } changed[] = {
+            {"NoCopy", -1, "", "S/f.txt has no backup copy."},
+            {"Older", t - 10, "f", "the backup copy of S/f.txt is older than the file."},
+            {"OtherSize", t, "ff", "the backup copy of S/f.txt has the same time but another size."},
+            {"Newer", t + 10, "f", "the backup copy of S/f.txt is newer than the file."},
+        };
+        std::string sets;
+        int n = 0;
+        const auto add = [&](const SetKeys& keys) {
+            sets += setSection("A1000000-0000-0000-0000-00000000000" + std::to_string(++n), keys);
+        };
+        for (const auto& c : changed) {
+            const std::string src = d / (std::string("src/") + c.set);
+            for (const char* file : {"/a.txt", "/S/f.txt"}) {
+                test::writeFile(src + file, "f");
+                test::setMtime(src + file, t);
+            }
+            test::writeFile(d / (std::string("dst/") + c.set + "/a.txt"), "f");
+            test::setMtime(d / (std::string("dst/") + c.set + "/a.txt"), t);
+            if (c.copyTime >= 0) {
+                const std::string copy = d / (std::string("dst/") + c.set + "/S/f.txt");
+                test::writeFile(copy, c.copyContent);
+                test::setMtime(copy, c.copyTime);
+            }
+            add({c.set, src, d / "dst", "yes", "*.*", "x"});
+        }
+        test::makeDirs(d / "src/Empty");
+        add({"Source missing", d / "nowhere", d / "dst", "yes", "*.*", "x"});
+        add({"Destination missing", d / "src/Empty", d / "nowhere", "yes", "*.*", "x"});
+        add({"No source", "", d / "dst", "yes", "*.*", "x"});
+        add({"Never run", d / "nowhere", d / "nowhere", "yes", "*.*", ""});
+        add({"Current", d / "src/Empty", d / "dst", "yes", "*.*", "x"});
+        env->writeSetFile(sets);
+
+        TForm1 form(env->sets());
+        const QDateTime before = QDateTime::currentDateTime();
+        form.FormActivate();
+        const QDateTime after = QDateTime::currentDateTime();
+
+        QStringList expected;
+        for (const auto& c : changed)
+            expected << QStringLiteral("Not current: ") + QString::fromLatin1(c.reason);
+        expected << QStringLiteral("Source directory not found: ") + QString::fromStdString(d / "nowhere")
+                 << QStringLiteral("Destination directory not found: ") + QString::fromStdString(d / "nowhere")
+                 << QStringLiteral("No source directory is set.")
+                 << QStringLiteral("Never run: this set has not been run yet.");
+        const int icons[] = {2, 2, 2, 2, 1, 1, 1, 0, 3};
+        QTreeWidget* list = controls(form).ListView1;
+        QCOMPARE(list->topLevelItemCount(), 9);
+        for (int row = 0; row < 9; ++row) {
+            QTreeWidgetItem* item = list->topLevelItem(row);
+            const QString text = item->toolTip(0);
+            QCOMPARE(form.RowImageIndex(row), icons[row]);
+            if (row < expected.size()) {
+                QCOMPARE(text, expected[row]);
+            } else {
+                // When the walk found it current, in the user's own format.
+                const auto at = [](const QDateTime& when) {
+                    return QStringLiteral("Current as of %1.").arg(QLocale::system().toString(when, QLocale::ShortFormat));
+                };
+                QVERIFY2(text == at(before) || text == at(after), qPrintable(text));
+            }
+            // The same on every column, and for assistive tools.
+            for (int column = 0; column < list->columnCount(); ++column) {
+                QCOMPARE(item->toolTip(column), text);
+                QCOMPARE(item->data(column, Qt::AccessibleDescriptionRole).toString(), text);
+            }
+        }
+    }
+
     void missingSetFileGivesAnEmptyList()
     {
         TForm1 form(env->sets());

@@ -328,29 +328,34 @@ private slots:
             QCOMPARE(test::readFile(bak + "/" + name),
                      std::string(isCopied ? "source " : "newer backup ") + name);
         QCOMPARE(platform::fileAge(bak + "/e"), platform::fileAge(src + "/e"));
-        QVERIFY(state.yesToAll);
-        QVERIFY(!state.noToAll);
 
-        // A later run window overwrites without asking.
+        // A later run window of the same set asks again, for the copies kept
+        // and a new one: the answer was for the window in which it was given.
         file(src + "/f", "source f", kOld);
         file(bak + "/f", "newer backup f", kNew);
         clearShownMessages();
+        for (int i = 0; i < 3; ++i)
+            setNextAnswer(mrNo);
         auto second = openWindow();
         controls(*second).Button4->click();
-        QVERIFY(shownMessages().empty());
-        QCOMPARE(test::readFile(bak + "/f"), std::string("source f"));
+        QStringList asked;
+        for (const ShownMessage& m : shownMessages())
+            asked << m.text.section(QStringLiteral("\r\n"), 0, 0);
+        QCOMPARE(asked, (QStringList {QStringLiteral("File ") + QFile::decodeName((bak + "/b").c_str()),
+                                      QStringLiteral("File ") + QFile::decodeName((bak + "/c").c_str()),
+                                      QStringLiteral("File ") + QFile::decodeName((bak + "/f").c_str())}));
+        QCOMPARE(test::readFile(bak + "/f"), std::string("newer backup f"));
     }
 
-    void noToAllKeepsEveryNewerCopyInLaterWindowsToo()
+    void noToAllKeepsEveryNewerCopyOfItsWindowOnly()
     {
         for (const char* name : {"a", "b"}) {
             file(src + "/" + name, "source", kOld);
             file(bak + "/" + name, "newer backup", kNew);
         }
         selectSet();
-        for (int window = 0; window < 2; ++window) {
-            if (window == 0)
-                setNextAnswer(mrNoToAll);
+        setNextAnswer(mrNoToAll);
+        {
             auto form = openWindow();
             controls(*form).Button4->click();
             QCOMPARE(pendingOf(*form).count(), 0);
@@ -358,8 +363,16 @@ private slots:
             QCOMPARE(state.bytesDone, 12.0); // kept copies are accounted
         }
         QCOMPARE(shownMessages().size(), std::size_t(1));
-        QVERIFY(state.noToAll);
         QCOMPARE(test::readFile(bak + "/a"), std::string("newer backup"));
+        QCOMPARE(test::readFile(bak + "/b"), std::string("newer backup"));
+
+        // The next window asks for each newer copy again.
+        setNextAnswer(mrYes);
+        setNextAnswer(mrNo);
+        auto form = openWindow();
+        controls(*form).Button4->click();
+        QCOMPARE(shownMessages().size(), std::size_t(3));
+        QCOMPARE(test::readFile(bak + "/a"), std::string("source"));
         QCOMPARE(test::readFile(bak + "/b"), std::string("newer backup"));
     }
 

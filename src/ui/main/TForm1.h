@@ -43,6 +43,9 @@ public:
     std::string SetIdAt(int row) const;
     std::string SelectedSetId() const { return SetIdAt(SelectedIndex()); }
     void SelectRow(int row);
+    // The identifier of the list's current row (the one the keyboard is on),
+    // empty when there is none.
+    std::string CurrentSetId() const;
 
     // A row's set status (its icon index) and its "Last run" text.
     int RowImageIndex(int row) const;
@@ -81,6 +84,22 @@ private:
     void restorePosition();
     void showPopupMenu(const QPoint& viewportPos);
     void exploreKey(const char* key);
+    // Gives the list the keyboard focus back, after a modal window or a status
+    // walk: its current row on the set setId when that set is still listed
+    // (otherwise where it is), the selection left exactly as it is.
+    void FocusList(const std::string& setId = {});
+    // A command's scope: when it ends, on every way out, the list has the
+    // keyboard focus again, whichever modal windows the command opened.
+    class ListFocusReturn {
+    public:
+        explicit ListFocusReturn(TForm1& form) : form_(form) {}
+        ~ListFocusReturn() { form_.FocusList(); }
+        ListFocusReturn(const ListFocusReturn&) = delete;
+        ListFocusReturn& operator=(const ListFocusReturn&) = delete;
+
+    private:
+        TForm1& form_;
+    };
     // The row's set as the commands read it, afresh from the set file.
     BackupSet readSet(int row) const;
     // Opens the run window on the row's set; true when Start was pressed.

@@ -71,16 +71,22 @@ void TForm1::showRunOutcome(int row, BackupSet set)
     // The icon tells what the backup now holds: a run refused for space,
     // stopped or halted by an error must not show as current.
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // A disabled control hands the keyboard focus on to the next one, here
+    // Run all sets' button, and does not take it back when enabled again: the
+    // list gives it up for the walk and takes it back after.
+    ui_->ListView1->clearFocus();
     ui_->ListView1->setEnabled(false);
     AtExit restore([this] {
         ui_->ListView1->setEnabled(true);
         QApplication::restoreOverrideCursor();
+        FocusList();
     });
     SetRowImageIndex(row, EvaluateSetStatus(set, GuiPump(), &runState_.stopRequested));
 }
 
 void TForm1::ListView1DblClick()
 {
+    const ListFocusReturn refocus(*this);
     const int row = SelectedIndex();
     if (row < 0) {
         Addtask1Click();
@@ -112,6 +118,7 @@ void TForm1::ListView1DblClick()
 
 void TForm1::BitBtn1Click()
 {
+    const ListFocusReturn refocus(*this);
     const int rows = ui_->ListView1->topLevelItemCount();
     if (rows == 0) {
         MessageDlgPos(QStringLiteral("No backup sets !"), DlgType::Information, mbOK, MessageLeft(180),
@@ -146,6 +153,7 @@ void TForm1::BitBtn1Click()
 
 void TForm1::Addtask1Click()
 {
+    const ListFocusReturn refocus(*this);
     if (!ui_->ListView1->selectedItems().isEmpty())
         return;
     TForm2 editor(this, EditorRequest {EditorMode::Add, {}, {}, setFile_, [this] { FormActivate(); }});
@@ -154,6 +162,7 @@ void TForm1::Addtask1Click()
 
 void TForm1::Edittask1Click()
 {
+    const ListFocusReturn refocus(*this);
     const int row = SelectedIndex();
     if (row < 0)
         return;
@@ -167,6 +176,7 @@ void TForm1::Edittask1Click()
 
 void TForm1::BitBtn3Click()
 {
+    const ListFocusReturn refocus(*this);
     TForm5 help(this);
     help.exec();
 }

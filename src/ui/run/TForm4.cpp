@@ -22,6 +22,7 @@
 #include "sets/profile_file.h"
 #include "ui/common/at_exit.h"
 #include "ui/common/dialogs.h"
+#include "ui/common/enter_presses.h"
 #include "ui/common/error_guard.h"
 #include "ui/common/event_pump.h"
 #include "ui/common/font_rule.h"
@@ -50,6 +51,10 @@ TForm4::TForm4(QWidget* owner, RunRequest request, RunState& state)
     connect(ui_->Button4, &QPushButton::clicked, this, Guarded(this, &TForm4::Button4Click));
     connect(ui_->Button1, &QPushButton::clicked, this, Guarded(this, &TForm4::Button1Click));
     connect(ui_->Button3, &QPushButton::clicked, this, Guarded(this, &TForm4::Button3Click));
+    // Enter presses the focused button; none is a default button that Enter
+    // would press from the file list.
+    for (QPushButton* button : {ui_->Button4, ui_->Button1, ui_->Button3})
+        PressWithEnter(button);
 
     Guard([this] { FormCreate(); });
 

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <algorithm>
 #include <exception>
 
@@ -95,6 +96,11 @@ void TForm4::FormCreate()
 void TForm4::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The caption is the set name, also when that is empty; the toolkit would
+    // hand a window manager the program's name for an empty title instead. A
+    // blank reaches the window manager as it is and shows as nothing.
+    if (windowTitle().isEmpty() && windowHandle())
+        windowHandle()->setTitle(QStringLiteral(" "));
     if (!activated_) {
         activated_ = true;
         // Once the window has painted, so the list can be seen filling.

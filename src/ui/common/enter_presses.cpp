@@ -22,9 +22,10 @@ protected:
             return false;
         if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;
+        // The button sees a key only while it has the keyboard focus.
         auto* button = static_cast<QAbstractButton*>(watched);
         // A held key presses once, as Space does.
-        if (!key->isAutoRepeat() && button->isEnabled() && button->hasFocus())
+        if (!key->isAutoRepeat() && button->isEnabled())
             button->click();
         return true;
     }

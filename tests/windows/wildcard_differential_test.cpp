@@ -161,17 +161,24 @@ TEST_F(WildcardDifferential, ShortNamesAndDosRulesAreListedNotReproduced)
 // short names, as the system's own programs would select it.
 TEST_F(WildcardDifferential, TheWalkSelectsWhatTheSystemSearchSelects)
 {
+    const auto setWith = [&](const char* filter) {
+        BackupSet set;
+        set.source = dir.path();
+        set.filter = filter;
+        set.sub = "no";
+        return set;
+    };
     for (const char* pattern : {"*.Doc", "*.tex", "RE*.*", "*.txt", "a?"}) {
         Names walked;
         WalkFileList(
-            dir.path(), pattern, "no",
+            setWith(pattern),
             [&](const std::string& path) { walked.insert(path.substr(dir.path().size() + 1)); }, Pump());
         EXPECT_EQ(walked, systemSearch(dir.path(), pattern).names) << pattern;
     }
     if (test::underWine()) {
         Names walked;
         WalkFileList(
-            dir.path(), "*.doc", "no",
+            setWith("*.doc"),
             [&](const std::string& path) { walked.insert(path.substr(dir.path().size() + 1)); }, Pump());
         EXPECT_EQ(walked, (Names {"report.doc", "Report2.DOC", "report.docx"}));
     }

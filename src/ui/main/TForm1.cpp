@@ -282,7 +282,7 @@ void TForm1::RefreshSetList()
         ui_->ListView1->clearSelection();
         ui_->ListView1->setCurrentItem(nullptr);
         refreshing_ = false;
-        FocusList(currentId);
+        focusList(currentId);
     });
 
     const Pump events = GuiPump();
@@ -338,7 +338,7 @@ std::string TForm1::CurrentSetId() const
     return item ? SetIdAt(ui_->ListView1->indexOfTopLevelItem(item)) : std::string();
 }
 
-void TForm1::FocusList(const std::string& setId)
+void TForm1::focusList(const std::string& setId)
 {
     QTreeWidget* list = ui_->ListView1;
     if (!setId.empty()) {

@@ -87,13 +87,13 @@ private:
     // Gives the list the keyboard focus back, after a modal window or a status
     // walk: its current row on the set setId when that set is still listed
     // (otherwise where it is), the selection left exactly as it is.
-    void FocusList(const std::string& setId = {});
+    void focusList(const std::string& setId = {});
     // A command's scope: when it ends, on every way out, the list has the
     // keyboard focus again, whichever modal windows the command opened.
     class ListFocusReturn {
     public:
         explicit ListFocusReturn(TForm1& form) : form_(form) {}
-        ~ListFocusReturn() { form_.FocusList(); }
+        ~ListFocusReturn() { form_.focusList(); }
         ListFocusReturn(const ListFocusReturn&) = delete;
         ListFocusReturn& operator=(const ListFocusReturn&) = delete;
 

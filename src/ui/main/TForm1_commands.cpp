@@ -79,7 +79,7 @@ void TForm1::showRunOutcome(int row, BackupSet set)
     AtExit restore([this] {
         ui_->ListView1->setEnabled(true);
         QApplication::restoreOverrideCursor();
-        FocusList();
+        focusList();
     });
     SetRowImageIndex(row, EvaluateSetStatus(set, GuiPump(), &runState_.stopRequested));
 }

@@ -48,7 +48,8 @@ private:
         const char* names[] = {"One", "Two", "Three"};
         for (int i = 0; i < 3; ++i) {
             test::writeFile(path(std::string("src/") + names[i] + "/f.txt"), names[i]);
-            body += setSection(kIds[i], {names[i], path(std::string("src/") + names[i]), path("dst"), "yes", "*.*", ""});
+            body
+                += setSection(kIds[i], {names[i], path(std::string("src/") + names[i]), path("dst"), "yes", "*.*", ""});
         }
         test::makeDirs(path("dst"));
         env->writeSetFile(body);
@@ -104,7 +105,10 @@ private slots:
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         controls(*form).BitBtn3->setFocus();
-        OnNextModal([](QWidget* w) { QVERIFY(qobject_cast<TForm5*>(w)); w->close(); });
+        OnNextModal([](QWidget* w) {
+            QVERIFY(qobject_cast<TForm5*>(w));
+            w->close();
+        });
         QTest::keyClick(controls(*form).BitBtn3, Qt::Key_Return);
         expectListFocus(kIds[2]);
 
@@ -158,7 +162,10 @@ private slots:
         QCOMPARE(list()->topLevelItemCount(), 2);
         // Add set, which needs no row selected, opens.
         bool editor = false;
-        OnNextModal([&](QWidget* w) { editor = qobject_cast<TForm2*>(w) != nullptr; w->close(); });
+        OnNextModal([&](QWidget* w) {
+            editor = qobject_cast<TForm2*>(w) != nullptr;
+            w->close();
+        });
         controls(*form).Addtask1->trigger();
         QVERIFY(editor);
 
@@ -218,8 +225,8 @@ private slots:
         OnNextModalWhen(listedRunWindow, [](QWidget* w) {
             auto& run = *qobject_cast<TForm4*>(w);
             const auto rc = controls(run);
-            const std::pair<QProgressBar*, QString> bars[] = {{rc.ProgressBar1, "Current file"},
-                                                              {rc.ProgressBar2, "Total process"}};
+            const std::pair<QProgressBar*, QString> bars[]
+                = {{rc.ProgressBar1, "Current file"}, {rc.ProgressBar2, "Total process"}};
             for (const auto& [bar, name] : bars) {
                 QAccessibleInterface* a = QAccessible::queryAccessibleInterface(bar);
                 QVERIFY(a);

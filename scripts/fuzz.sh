@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (tests/fuzz) with clang and the address and
-# undefined-behaviour sanitizers into ./build-fuzz, runs each one for a fixed
-# time starting from its seed corpus, and prints per target the inputs run,
-# the coverage reached and whether it found a crash, a hang or a leak.
+# undefined-behaviour sanitizers into ./build-fuzz, the core library from the
+# main build's own source list, runs each one for a fixed time starting from
+# its seed corpus, and prints per target the inputs run, the coverage reached
+# and whether it found a crash, a hang or a leak.
 #
 #   scripts/fuzz.sh [seconds per target, default 60]
 #
-# Not part of the test suite: the run is random and takes minutes. A finding
-# is saved as build-fuzz/findings/<target>/<kind>-<hash>; replay it with
+# Not part of the test suite: the run is random and takes minutes; CI runs it
+# briefly (.ci/run). A finding is saved as
+# build-fuzz/findings/<target>/<kind>-<hash>; replay it with
 #   build-fuzz/<target>_fuzz <that file>
-# The exit status is 1 when any target found something.
+# The exit status is 1 when any target found something, and not 0 when a
+# target does not build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,9 +27,14 @@ bash scripts/install-missing.sh clang libclang-rt-14-dev cmake make
 build=build-fuzz
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S tests/fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" -j "$jobs" >/dev/null
+cmake --build "$build" -j "$jobs" >"$build/build.log" 2>&1 || { cat "$build/build.log"; exit 1; }
 
-targets=(profile_file filter wildcard)
+# Every tests/fuzz/<name>_fuzz.cpp is a target (the CMake project builds each).
+targets=()
+for src in tests/fuzz/*_fuzz.cpp; do
+  name=${src##*/}
+  targets+=("${name%_fuzz.cpp}")
+done
 summary=()
 found_any=0
 for t in "${targets[@]}"; do

@@ -97,12 +97,13 @@ std::string GuiEnvironment::readSetFile() const
     return readFile(setFile());
 }
 
-void OnNextModal(std::function<void(QWidget*)> action, int timeoutMs)
+QPointer<QTimer> OnNextModal(std::function<void(QWidget*)> action, int timeoutMs)
 {
-    OnNextModalWhen([](QWidget*) { return true; }, std::move(action), timeoutMs);
+    return OnNextModalWhen([](QWidget*) { return true; }, std::move(action), timeoutMs);
 }
 
-void OnNextModalWhen(std::function<bool(QWidget*)> ready, std::function<void(QWidget*)> action, int timeoutMs)
+QPointer<QTimer> OnNextModalWhen(std::function<bool(QWidget*)> ready, std::function<void(QWidget*)> action,
+                                 int timeoutMs)
 {
     auto* timer = new QTimer(qApp);
     // A deadline, not a count of ticks: on a loaded machine the ticks come
@@ -120,6 +121,7 @@ void OnNextModalWhen(std::function<bool(QWidget*)> ready, std::function<void(QWi
         }
     });
     timer->start(10);
+    return timer;
 }
 
 } // namespace arvento::test

@@ -4,7 +4,9 @@
 // boxes are answered from a queue instead of shown.
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <string>
@@ -68,12 +70,14 @@ public slots:
 };
 
 // Runs action on the next modal window that opens (polled from a timer), so a
-// test can drive a real modal loop; gives up after timeoutMs.
-void OnNextModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
+// test can drive a real modal loop; gives up after timeoutMs worth of polls,
+// which a busy machine stretches. Deleting the returned timer ends the watch
+// at once (a test that expects no window must, or a late one would be taken).
+QPointer<QTimer> OnNextModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
 // As OnNextModal, but waits until ready(modal) holds as well. The action then
 // runs from the modal's own event loop, not nested inside work the window is
 // still doing (which could not finish while the action waits).
-void OnNextModalWhen(std::function<bool(QWidget*)> ready, std::function<void(QWidget*)> action,
-                     int timeoutMs = 20000);
+QPointer<QTimer> OnNextModalWhen(std::function<bool(QWidget*)> ready, std::function<void(QWidget*)> action,
+                                 int timeoutMs = 20000);
 
 } // namespace arvento::test

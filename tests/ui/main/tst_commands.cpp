@@ -338,9 +338,12 @@ private slots:
         // Add with a row selected does nothing at all.
         form->SelectRow(0);
         int opened = 0;
-        OnNextModal([&](QWidget* w) { ++opened; w->close(); }, 300);
+        const QPointer<QTimer> watch = OnNextModal([&](QWidget* w) { ++opened; w->close(); }, 300);
         form->Addtask1Click();
         QTest::qWait(350);
+        // Under load the watch can outlive the wait and would close the editor
+        // opened next.
+        delete watch;
         QCOMPARE(opened, 0);
 
         // A double click on the empty part of the list opens the editor to add a set.

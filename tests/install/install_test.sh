@@ -175,10 +175,11 @@ sleep 0.5
 xdotool key Tab space
 picker=$(window_named '^Browse For Folder$' 10) || fail "the folder picker did not open"
 sleep 1
-# From Cancel back to the folder list, select the first folder, Tab to OK.
-xdotool key shift+Tab Home
+# The picker opens with the keyboard in the folder list: select the first
+# folder, Enter confirms it.
+xdotool key Home
 sleep 0.5
-xdotool key Tab space
+xdotool key Return
 for _ in $(seq 50); do [ -z "$(xdotool search --onlyvisible --name '^Browse For Folder$' 2>/dev/null)" ] && break; sleep 0.1; done
 sleep 0.5
 xdotool key Return

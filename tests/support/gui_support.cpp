@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QSettings>
+#include <QDeadlineTimer>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
@@ -105,14 +106,16 @@ QPointer<QTimer> OnNextModalWhen(std::function<bool(QWidget*)> ready, std::funct
                                  int timeoutMs)
 {
     auto* timer = new QTimer(qApp);
-    auto remaining = std::make_shared<int>(timeoutMs / 10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, ready, action, remaining] {
+    // A deadline, not a count of ticks: on a loaded machine the ticks come
+    // late, and a poller that outlived its time took the next test's window.
+    const QDeadlineTimer deadline(timeoutMs);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, ready, action, deadline] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && ready(modal)) {
             timer->stop();
             timer->deleteLater();
             action(modal);
-        } else if (--*remaining <= 0) {
+        } else if (deadline.hasExpired()) {
             timer->stop();
             timer->deleteLater();
         }

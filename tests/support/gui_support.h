@@ -70,8 +70,8 @@ public slots:
 };
 
 // Runs action on the next modal window that opens (polled from a timer), so a
-// test can drive a real modal loop; gives up after timeoutMs worth of polls,
-// which a busy machine stretches. Deleting the returned timer ends the watch
+// test can drive a real modal loop; gives up after timeoutMs (a deadline, which
+// a busy machine does not stretch). Deleting the returned timer ends the watch
 // at once (a test that expects no window must, or a late one would be taken).
 QPointer<QTimer> OnNextModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
 // As OnNextModal, but waits until ready(modal) holds as well. The action then

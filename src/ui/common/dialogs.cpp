@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "ui/common/app_title.h"
 
@@ -163,6 +164,13 @@ public:
             button->setMinimumWidth(75);
             const int result = entry.result;
             connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+            // Its underlined letter answers without Alt as well; never for
+            // a button that answers for every later question.
+            const QString caption = button->text();
+            const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+            const bool forAll = entry.button == mbAll || entry.button == mbNoToAll || entry.button == mbYesToAll;
+            if (amp >= 0 && amp + 1 < caption.size() && !forAll)
+                letters_.push_back({caption.at(amp + 1).toUpper(), button});
             if (result == def) {
                 button->setDefault(true);
                 button->setFocus();
@@ -182,11 +190,28 @@ protected:
             done(escapeResult_);
             return;
         }
+        // With Alt the toolkit's own mnemonics answer; the letter alone (or
+        // with Shift) answers here, as in the Windows message boxes.
+        if ((event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier && event->text().size() == 1) {
+            const QChar letter = event->text().at(0).toUpper();
+            for (const Letter& entry : letters_) {
+                if (entry.letter == letter) {
+                    if (!event->isAutoRepeat())
+                        entry.button->click();
+                    return;
+                }
+            }
+        }
         QDialog::keyPressEvent(event);
     }
 
 private:
+    struct Letter {
+        QChar letter;
+        QPushButton* button;
+    };
     int escapeResult_;
+    std::vector<Letter> letters_;
 };
 
 int runBox(const QString& title, const QString& text, DlgType type, MsgButtons buttons, bool positioned, int x,

@@ -6,6 +6,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QSettings>
+#include <QShowEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +17,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -164,11 +168,16 @@ public:
     // folder selected, so OK at once confirms it.
     void preselect(const QString& folder)
     {
-        if (folder == root_)
+        if (folder == root_) {
             setDirectory(folder); // the top itself: shown, and what OK gives
-        else
+        } else {
             selectFile(folder);
+            startFolder_ = folder;
+        }
     }
+
+    // The folder list, which has the keyboard from the opening on.
+    QTreeView* folderList() const { return findChild<QTreeView*>(QStringLiteral("treeView")); }
 
     // Starts guarding the top folder once the dialog is set up.
     void keepWithinRoot()
@@ -181,6 +190,47 @@ public:
         });
     }
 
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QFileDialog::showEvent(event);
+        // The keyboard starts in the folder list, on the folder the picker
+        // starts in, so the arrow keys move through the folders at once (the
+        // toolkit would put it in the name box, hidden here, or on OK, where
+        // Enter would confirm the start folder unseen).
+        QTreeView* list = folderList();
+        if (!list)
+            return;
+        if (!startFolder_.isEmpty()) {
+            for (const QModelIndex& row : list->selectionModel()->selectedRows()) {
+                list->selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+                list->scrollTo(row);
+            }
+        }
+        list->setFocus(Qt::OtherFocusReason);
+        if (!keysWatched_) {
+            keysWatched_ = true;
+            list->installEventFilter(this);
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Enter in the folder list confirms the selected folder, as OK does
+        // (the toolkit would open the current folder instead and confirm that).
+        if (watched == folderList() && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                if (!key->isAutoRepeat())
+                    accept();
+                return true;
+            }
+        }
+        return QFileDialog::eventFilter(watched, event);
+    }
+
+public:
     void accept() override
     {
         // A folder typed into the edit box may lie above the top folder.
@@ -220,6 +270,39 @@ private:
     }
 
     QString root_;
+    QString startFolder_;
+    bool keysWatched_ = false;
+};
+
+// The toolkit's file dialog reads its browsing history (folders visited, the
+// last one, the sidebar) from a settings file of its own when it is made and
+// writes it back when it is destroyed. The program keeps nothing of the kind:
+// while a dialog is made or destroyed, that settings file is one that can be
+// neither read nor created (a name under a regular file), and afterwards the
+// toolkit's settings are where they were.
+class NoBrowsingHistory {
+public:
+    NoBrowsingHistory()
+        : previous_(QFileInfo(QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("QtProject"))
+                                  .fileName())
+                        .absolutePath())
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    }
+    ~NoBrowsingHistory() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, previous_); }
+    NoBrowsingHistory(const NoBrowsingHistory&) = delete;
+    NoBrowsingHistory& operator=(const NoBrowsingHistory&) = delete;
+
+private:
+    QString previous_;
+};
+
+struct WithoutHistory {
+    void operator()(QFileDialog* dialog) const
+    {
+        const NoBrowsingHistory none;
+        delete dialog;
+    }
 };
 
 // Shows one folder dialog; on confirmation sets chosen and returns true.
@@ -237,7 +320,11 @@ bool runFolderDialog(const QString& caption, const std::string& root, const std:
         request.root = root;
     }
 
-    FolderDialog dialog(caption, top, flags);
+    const std::unique_ptr<FolderDialog, WithoutHistory> made([&] {
+        const NoBrowsingHistory none;
+        return new FolderDialog(caption, top, flags);
+    }());
+    FolderDialog& dialog = *made;
     QString preselected;
     if (isDirectory(start)) {
         const QString folder = normalised(ShownPath(start));

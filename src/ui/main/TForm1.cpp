@@ -27,6 +27,7 @@
 #include "ui/common/at_exit.h"
 #include "ui/common/artwork.h"
 #include "ui/common/dialogs.h"
+#include "ui/common/enter_presses.h"
 #include "ui/common/error_guard.h"
 #include "ui/common/event_pump.h"
 #include "ui/common/font_rule.h"
@@ -113,8 +114,10 @@ void TForm1::FormCreate()
     ui_->BitBtn1->setIcon(IconFrom(QStringLiteral(":/images/run_all.svg")));
     ui_->BitBtn3->setIcon(IconFrom(QStringLiteral(":/images/help.svg")));
     ui_->BitBtn4->setIcon(IconFrom(QStringLiteral(":/images/exit.svg")));
-    for (QPushButton* b : {ui_->BitBtn1, ui_->BitBtn3, ui_->BitBtn4})
+    for (QPushButton* b : {ui_->BitBtn1, ui_->BitBtn3, ui_->BitBtn4}) {
         b->raise();
+        PressWithEnter(b);
+    }
 
     const char* statusIcons[] = {"status_never", "status_missing", "status_notcurrent", "status_current"};
     for (int i = 0; i < 4; ++i)
@@ -206,6 +209,10 @@ void TForm1::restorePosition()
         if (touch.open(QIODevice::WriteOnly))
             touch.close();
     }
+    // The layout's position stands until a stored coordinate replaces it, and
+    // is set as explicitly as they are: a value that cannot be read leaves the
+    // window there, not where a window manager would put an unplaced window.
+    move(pos());
     move(x(), storedCoordinate(store, QStringLiteral("top"), 100));
     move(storedCoordinate(store, QStringLiteral("left"), 100), y());
     normalPos_ = pos();
@@ -260,11 +267,13 @@ void TForm1::RefreshSetList()
     ui_->BitBtn1->hide();
     ui_->BitBtn3->hide();
     ui_->BitBtn4->hide();
+    // The rebuilt list keeps the keyboard on the set it was on.
+    const std::string currentId = CurrentSetId();
     ui_->ListView1->setEnabled(false);
     ui_->GroupBox1->setTitle(QStringLiteral("Sets - Calculating ..."));
 
     // Runs on every way out, in this order, also when an error escapes.
-    AtExit cleanUp([this] {
+    AtExit cleanUp([this, &currentId] {
         ui_->ListView1->setEnabled(true);
         ui_->BitBtn1->show();
         ui_->BitBtn3->show();
@@ -273,8 +282,8 @@ void TForm1::RefreshSetList()
         ui_->GroupBox1->setTitle(QStringLiteral("Sets"));
         ui_->ListView1->clearSelection();
         ui_->ListView1->setCurrentItem(nullptr);
-        ui_->ListView1->setFocus();
         refreshing_ = false;
+        focusList(currentId);
     });
 
     const Pump events = GuiPump();
@@ -324,6 +333,30 @@ std::string TForm1::SetIdAt(int row) const
     return item ? item->data(0, kSetIdRole).toByteArray().toStdString() : std::string();
 }
 
+std::string TForm1::CurrentSetId() const
+{
+    QTreeWidgetItem* item = ui_->ListView1->currentItem();
+    return item ? SetIdAt(ui_->ListView1->indexOfTopLevelItem(item)) : std::string();
+}
+
+void TForm1::focusList(const std::string& setId)
+{
+    QTreeWidget* list = ui_->ListView1;
+    if (!setId.empty()) {
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            if (SetIdAt(row) == setId) {
+                // The keyboard's place only: the selection is not touched.
+                list->selectionModel()->setCurrentIndex(list->model()->index(row, 0),
+                                                        QItemSelectionModel::NoUpdate);
+                break;
+            }
+        }
+    }
+    // Also while the window is not active yet (a modal window has just
+    // closed): the focus is there when it is.
+    list->setFocus(Qt::OtherFocusReason);
+}
+
 void TForm1::SelectRow(int row)
 {
     QTreeWidgetItem* item = ui_->ListView1->topLevelItem(row);
@@ -348,6 +381,8 @@ void TForm1::SetRowImageIndex(int row, int imageIndex)
         return;
     item->setData(0, kStatusRole, imageIndex);
     item->setIcon(0, ImageList1[static_cast<std::size_t>(imageIndex)]);
+    // The icon in words, for a screen reader: the row reads as its name and status.
+    item->setData(0, Qt::AccessibleTextRole, item->text(0) + QStringLiteral(", ") + StatusName(imageIndex));
 }
 
 void TForm1::SetRowStatus(int row, const SetStatusReport& report)
@@ -426,6 +461,7 @@ void TForm1::Removetask1Click()
     const int row = SelectedIndex();
     if (row < 0)
         return;
+    AtExit refocus([this] { focusList(); });
     const int answer = MessageDlgPos(QStringLiteral("Are you sure ?"), DlgType::Information, mbYes | mbNo,
                                      MessageLeft(175), MessageTop(150));
     if (answer == mrNo)
@@ -434,7 +470,17 @@ void TForm1::Removetask1Click()
     file.EraseSection(SetIdAt(row));
     // The row goes only once the erasure is on disk.
     file.flush();
-    delete ui_->ListView1->takeTopLevelItem(row);
+    // A removed row hands on neither the selection nor the keyboard: the
+    // list itself would select the next row (it keeps one row selected
+    // where it can), and a second Delete would remove a set nobody chose.
+    // The keyboard stays at the removed row's place, on no selection.
+    QTreeWidget* list = ui_->ListView1;
+    list->clearSelection();
+    list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    delete list->takeTopLevelItem(row);
+    const int next = std::min(row, list->topLevelItemCount() - 1);
+    if (next >= 0)
+        list->selectionModel()->setCurrentIndex(list->model()->index(next, 0), QItemSelectionModel::NoUpdate);
 }
 
 void TForm1::exploreKey(const char* key)

@@ -44,6 +44,9 @@ public:
     std::string SetIdAt(int row) const;
     std::string SelectedSetId() const { return SetIdAt(SelectedIndex()); }
     void SelectRow(int row);
+    // The identifier of the list's current row (the one the keyboard is on),
+    // empty when there is none.
+    std::string CurrentSetId() const;
 
     // A row's set status (its icon index) and its "Last run" text.
     int RowImageIndex(int row) const;
@@ -85,6 +88,10 @@ private:
     void restorePosition();
     void showPopupMenu(const QPoint& viewportPos);
     void exploreKey(const char* key);
+    // Gives the list the keyboard focus back, after a modal window or a status
+    // walk: its current row on the set setId when that set is still listed
+    // (otherwise where it is), the selection left exactly as it is.
+    void focusList(const std::string& setId = {});
     // The row's set as the commands read it, afresh from the set file; a
     // missing date reads as missingDate.
     BackupSet readSet(int row, const std::string& missingDate = "") const;

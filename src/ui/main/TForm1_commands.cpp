@@ -78,6 +78,10 @@ int TForm1::recheckRow(int row, const BackupSet& set)
     ui_->BitBtn1->hide();
     ui_->BitBtn3->hide();
     ui_->BitBtn4->hide();
+    // A disabled control hands the keyboard focus on to the next one and does
+    // not take it back when enabled again: the list gives it up for the walk
+    // and takes it back after.
+    ui_->ListView1->clearFocus();
     ui_->ListView1->setEnabled(false);
     AtExit restore([this] {
         ui_->ListView1->setEnabled(true);
@@ -85,7 +89,7 @@ int TForm1::recheckRow(int row, const BackupSet& set)
         ui_->BitBtn3->show();
         ui_->BitBtn4->show();
         QApplication::restoreOverrideCursor();
-        ui_->ListView1->setFocus();
+        focusList();
     });
     const Pump events = GuiPump();
     const Pump pump = [this, &events] {
@@ -114,6 +118,8 @@ void TForm1::showRunOutcome(int row, BackupSet set)
 
 void TForm1::ListView1DblClick()
 {
+    // However the command ends, the list has the keyboard focus again.
+    AtExit refocus([this] { focusList(); });
     const int row = SelectedIndex();
     if (row < 0) {
         Addtask1Click();
@@ -149,6 +155,8 @@ void TForm1::ListView1DblClick()
 
 void TForm1::BitBtn1Click()
 {
+    // However the command ends, the list has the keyboard focus again.
+    AtExit refocus([this] { focusList(); });
     const int rows = ui_->ListView1->topLevelItemCount();
     if (rows == 0) {
         MessageDlgPos(QStringLiteral("No backup sets !"), DlgType::Information, mbOK, MessageLeft(180),
@@ -206,6 +214,8 @@ void TForm1::BitBtn1Click()
 
 void TForm1::Addtask1Click()
 {
+    // However the command ends, the list has the keyboard focus again.
+    AtExit refocus([this] { focusList(); });
     if (!ui_->ListView1->selectedItems().isEmpty())
         return;
     TForm2 editor(this, EditorRequest {EditorMode::Add, {}, {}, setFile_, [this] { FormActivate(); }});
@@ -214,6 +224,8 @@ void TForm1::Addtask1Click()
 
 void TForm1::Edittask1Click()
 {
+    // However the command ends, the list has the keyboard focus again.
+    AtExit refocus([this] { focusList(); });
     const int row = SelectedIndex();
     if (row < 0)
         return;
@@ -227,6 +239,8 @@ void TForm1::Edittask1Click()
 
 void TForm1::BitBtn3Click()
 {
+    // However the command ends, the list has the keyboard focus again.
+    AtExit refocus([this] { focusList(); });
     TForm5 help(this);
     help.exec();
 }

@@ -37,6 +37,12 @@ QString changedFileText(const ChangedFile& changed)
 
 } // namespace
 
+QString StatusName(int status)
+{
+    static const char* const names[] = {"Never run", "Directory missing", "Not current", "Current"};
+    return status >= 0 && status <= 3 ? QLatin1String(names[status]) : QString();
+}
+
 QString StatusReasonText(const SetStatusReport& report, const QDateTime& workedOut)
 {
     switch (report.status) {

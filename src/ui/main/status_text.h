@@ -8,6 +8,9 @@
 
 namespace arvento::ui {
 
+// The status in words, as a screen reader says the row's icon.
+QString StatusName(int status);
+
 // Why the set has its status; workedOut is when the status was worked out
 // (said for a current set).
 QString StatusReasonText(const SetStatusReport& report, const QDateTime& workedOut);

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <algorithm>
 #include <exception>
 
@@ -23,6 +24,7 @@
 #include "sets/profile_file.h"
 #include "ui/common/at_exit.h"
 #include "ui/common/dialogs.h"
+#include "ui/common/enter_presses.h"
 #include "ui/common/error_guard.h"
 #include "ui/common/event_pump.h"
 #include "ui/common/font_rule.h"
@@ -51,6 +53,10 @@ TForm4::TForm4(QWidget* owner, RunRequest request, RunState& state)
     connect(ui_->Button4, &QPushButton::clicked, this, Guarded(this, &TForm4::Button4Click));
     connect(ui_->Button1, &QPushButton::clicked, this, Guarded(this, &TForm4::Button1Click));
     connect(ui_->Button3, &QPushButton::clicked, this, Guarded(this, &TForm4::Button3Click));
+    // Enter presses the focused button; none is a default button that Enter
+    // would press from the file list.
+    for (QPushButton* button : {ui_->Button4, ui_->Button1, ui_->Button3})
+        PressWithEnter(button);
 
     Guard([this] { FormCreate(); });
 
@@ -91,6 +97,11 @@ void TForm4::FormCreate()
 void TForm4::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The caption is the set name, also when that is empty; the toolkit would
+    // hand a window manager the program's name for an empty title instead. A
+    // blank reaches the window manager as it is and shows as nothing.
+    if (windowTitle().isEmpty() && windowHandle())
+        windowHandle()->setTitle(QStringLiteral(" "));
     if (!activated_) {
         activated_ = true;
         // Once the window has painted, so the list can be seen filling.

@@ -71,6 +71,51 @@ private slots:
         QCOMPARE(result, int(mrNo));
     }
 
+    void underlinedLettersAnswerWithoutAlt_data()
+    {
+        QTest::addColumn<uint>("buttons");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("result"); // mrNone: the box stays open
+        const uint prompt = mbYes | mbNo | mbNoToAll | mbYesToAll;
+        QTest::newRow("y") << uint(mbYes | mbNo) << int(Qt::Key_Y) << int(Qt::NoModifier) << int(mrYes);
+        QTest::newRow("n") << uint(mbYes | mbNo) << int(Qt::Key_N) << int(Qt::NoModifier) << int(mrNo);
+        QTest::newRow("Shift+N") << uint(mbYes | mbNo) << int(Qt::Key_N) << int(Qt::ShiftModifier) << int(mrNo);
+        QTest::newRow("Ctrl+Y") << uint(mbYes | mbNo) << int(Qt::Key_Y) << int(Qt::ControlModifier) << int(mrNone);
+        QTest::newRow("prompt y") << prompt << int(Qt::Key_Y) << int(Qt::NoModifier) << int(mrYes);
+        QTest::newRow("prompt n") << prompt << int(Qt::Key_N) << int(Qt::NoModifier) << int(mrNo);
+        // The answers for every later file need Alt (the toolkit's mnemonics,
+        // which the offscreen platform does not deliver).
+        QTest::newRow("prompt o") << prompt << int(Qt::Key_O) << int(Qt::NoModifier) << int(mrNone);
+        QTest::newRow("prompt a") << prompt << int(Qt::Key_A) << int(Qt::NoModifier) << int(mrNone);
+        // "OK" has no underlined letter, as its caption stands: O answers nothing.
+        QTest::newRow("OK o") << uint(mbOK) << int(Qt::Key_O) << int(Qt::NoModifier) << int(mrNone);
+        QTest::newRow("x") << uint(mbYes | mbNo) << int(Qt::Key_X) << int(Qt::NoModifier) << int(mrNone);
+    }
+    void underlinedLettersAnswerWithoutAlt()
+    {
+        QFETCH(uint, buttons);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, result);
+        bool stayed = false;
+        OnNextModal([&](QWidget* box) {
+            QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+            const auto mods = Qt::KeyboardModifiers(modifiers);
+            QTest::keyClick(target, Qt::Key(key), mods);
+            stayed = box->isVisible();
+            if (stayed)
+                box->close();
+        });
+        const int answer = MessageDlg(QStringLiteral("Question"), DlgType::Warning, buttons);
+        if (result == mrNone) {
+            QVERIFY(stayed);
+            QCOMPARE(answer, int(mrCancel)); // closed by the test
+        } else {
+            QCOMPARE(answer, result);
+        }
+    }
+
     void enterEscapeAndCloseBox_data()
     {
         QTest::addColumn<uint>("buttons");

@@ -5,7 +5,11 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
+#include <QSettings>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 #include <optional>
@@ -90,6 +94,7 @@ private slots:
     void cancelLeavesTheTextAsAfterEntry();
     void nonTextNamesComeBackByteExact();
     void rootIsTheTopOfTheDialog();
+    void theKeyboardStartsInTheFolderListAndEnterTakesTheSelection();
 };
 
 void FolderPickersTest::flagsFollowTheArgumentsAndTheDialogHonoursThem()
@@ -311,6 +316,73 @@ void FolderPickersTest::rootIsTheTopOfTheDialog()
         QVERIFY(a.seen.request.root.empty());
         QCOMPARE(a.seen.shownDirectory, QDir::homePath());
     }
+}
+
+namespace {
+
+// Plays the user on the next real (modal) folder dialog.
+void onNextFolderDialog(std::function<void(QFileDialog&)> action)
+{
+    QTimer::singleShot(0, [action] {
+        QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+        action(*qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+    });
+}
+
+} // namespace
+
+void FolderPickersTest::theKeyboardStartsInTheFolderListAndEnterTakesTheSelection()
+{
+    TempDir tmp;
+    for (const char* name : {"a", "b", "c"})
+        arvento::test::makeDirs(tmp / name);
+    const QSettings toolkit(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("QtProject"));
+    const QString historyFile = toolkit.fileName();
+    QFile::remove(historyFile);
+
+    struct Case {
+        const char* name;
+        std::string start;         // relative to tmp; empty: none, the top folder shows
+        std::vector<Qt::Key> keys; // after the opening, before Enter
+        std::string chosen;        // relative to tmp
+    };
+    const Case cases[] = {
+        {"Enter at once: the start folder", "a", {}, "a"},
+        {"Down, Enter: the folder below", "a", {Qt::Key_Down}, "b"},
+        {"Down, Down, Up, Enter", "a", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}, "b"},
+        {"no start folder, Enter at once: the folder shown", "", {}, ""},
+        {"no start folder, Down, Enter: the first folder", "", {Qt::Key_Down}, "a"},
+    };
+    for (const Case& c : cases) {
+        QWidget* focused = nullptr;
+        QString startCurrent;
+        onNextFolderDialog([&](QFileDialog& dialog) {
+            auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+            QVERIFY(list);
+            QTRY_COMPARE(dialog.focusWidget(), static_cast<QWidget*>(list));
+            focused = dialog.focusWidget();
+            // The folders are listed by a worker: wait until the view shows them.
+            QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 3);
+            startCurrent = list->selectionModel()->selectedRows().value(0).data().toString();
+            for (Qt::Key key : c.keys)
+                QTest::keyClick(list, key);
+            QTest::keyClick(list, Qt::Key_Return);
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        std::string directory = c.start.empty() ? std::string() : tmp / c.start;
+        const bool confirmed = BrowseForDirectory(QStringLiteral("Select destination directory :"), tmp.path(),
+                                                  directory, false, false, true);
+        QVERIFY2(confirmed, c.name);
+        QVERIFY2(focused, c.name);
+        QCOMPARE(startCurrent, QString::fromStdString(c.start));
+        QCOMPARE(directory, c.chosen.empty() ? tmp.path() : tmp / c.chosen);
+    }
+    // Nothing of the browsing is kept: the toolkit's settings file is not
+    // written, and its place is where it was.
+    QVERIFY2(!QFile::exists(historyFile), qPrintable(historyFile));
+    QCOMPARE(QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("QtProject")).fileName(),
+             historyFile);
 }
 
 QTEST_MAIN(FolderPickersTest)

@@ -368,6 +368,12 @@ private slots:
         QCOMPARE(shownMessages()[0].text, QStringLiteral("Invalid data type for 'top'"));
         QCOMPARE(shownMessages()[0].title, QStringLiteral("Arvento 2.3"));
         QCOMPARE(form.pos(), QPoint(0, 0)); // nothing applied after the failure
+        // The layout's place is asked for as explicitly as a stored one: a
+        // window manager does not place the window elsewhere.
+        QVERIFY(form.testAttribute(Qt::WA_Moved));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.frameGeometry().topLeft(), QPoint(0, 0));
     }
 
     void clickOnEmptyPartClearsTheSelection()

@@ -57,10 +57,10 @@
 #include "ui/run/TForm4.h"
 
 using Clock = std::chrono::steady_clock;
-using arvento::ui::TForm1;
-using arvento::ui::TForm4;
 using arvento::test::controls;
 using arvento::test::pendingOf;
+using arvento::ui::TForm1;
+using arvento::ui::TForm4;
 
 namespace {
 
@@ -191,7 +191,11 @@ void fixtureLarge(const std::string& root)
 // dots, some UTF-8), sizes from 0 to 4,000 bytes. The same tree every time.
 class HomeTree {
 public:
-    HomeTree(const std::string& root, long files) : root_(root), bytes_(filler(4000)), left_(files) {}
+    HomeTree(const std::string& root, long files)
+        : root_(root)
+        , bytes_(filler(4000))
+        , left_(files)
+    {}
 
     void make()
     {
@@ -215,15 +219,18 @@ private:
         state_ ^= state_ << 17;
         return state_;
     }
-    int between(int low, int high) { return low + static_cast<int>(next() % static_cast<std::uint64_t>(high - low + 1)); }
+    int between(int low, int high)
+    {
+        return low + static_cast<int>(next() % static_cast<std::uint64_t>(high - low + 1));
+    }
 
     // A name of 1 to 50 bytes (at most 3 words of 12 and 2 blanks, 5 digits, 7 bytes of
     // extension); the index, which no word ends in, keeps names of one
     // directory apart.
     std::string name(int index)
     {
-        static const char* const kWords[] = {"report", "Photo", "IMG", "notes", "Backup copy", "draft",
-                                             "Übersicht", "data", "a", "résumé", "x", "Project plan"};
+        static const char* const kWords[] = {"report",    "Photo", "IMG", "notes",  "Backup copy", "draft",
+                                             "Übersicht", "data",  "a",   "résumé", "x",           "Project plan"};
         static const char* const kExtensions[] = {"", ".txt", ".jpg", ".tar.gz", ".docx", ".c", ".JPG", ".mp3"};
         std::string text;
         const int pieces = between(0, 3);
@@ -377,7 +384,10 @@ std::string setFileFor(const std::string& source, const std::string& destination
 void showMainWindow(TForm1& form)
 {
     form.show();
-    spinUntil([&] { return arvento::test::controls(form).ListView1->topLevelItemCount() == 1 && form.RowImageIndex(0) >= 0 && !form.Refreshing(); });
+    spinUntil([&] {
+        return arvento::test::controls(form).ListView1->topLevelItemCount() == 1 && form.RowImageIndex(0) >= 0
+               && !form.Refreshing();
+    });
 }
 
 // Empties the page cache (root, with the kernel's switch writable); false
@@ -426,7 +436,10 @@ int benchStatus(const std::string& source, const std::string& destination, int r
 // becomes enabled, and (after Start) when Close comes back at the end of the pass.
 class RunWatcher : public QObject {
 public:
-    RunWatcher(GapMeter& gaps, bool pressStart) : gaps_(gaps), pressStart_(pressStart) {}
+    RunWatcher(GapMeter& gaps, bool pressStart)
+        : gaps_(gaps)
+        , pressStart_(pressStart)
+    {}
 
     Clock::time_point shown {}, listed {}, ended {};
     int entries = -1;
@@ -456,7 +469,8 @@ protected:
                 } else {
                     finish(form);
                 }
-            } else if (watched == controls(*form_).Button3 && controls(*form_).Button3->isEnabled() && startPressed_ && !finished) {
+            } else if (watched == controls(*form_).Button3 && controls(*form_).Button3->isEnabled() && startPressed_
+                       && !finished) {
                 ended = Clock::now();
                 entries = pendingOf(*form_).count();
                 overall = controls(*form_).ProgressBar2->value();

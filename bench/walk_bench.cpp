@@ -74,7 +74,8 @@ int main(int argc, char** argv)
 
         start = std::chrono::steady_clock::now();
         long count = 0;
-        arvento::WalkFileList(set, [&count](const std::string&) { ++count; }, arvento::Pump());
+        arvento::WalkFileList(
+            set, [&count](const std::string&) { ++count; }, arvento::Pump());
         std::printf("file-list walk: %.3f s (%ld files)\n", seconds(start), count);
     }
     return 0;

@@ -6,7 +6,8 @@
 
 namespace arvento::app {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv)
 {
     setOrganizationName(QStringLiteral("Arvento"));
     setApplicationName(QStringLiteral("Arvento"));

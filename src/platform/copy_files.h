@@ -47,11 +47,11 @@ private:
 
 // What stands at a backup path.
 enum class BackupTarget {
-    Missing,     // nothing: the copy is new
+    Missing, // nothing: the copy is new
     Replaceable, // a regular file that may be replaced
-    Blocked,     // a read-only file (by its mode; on Windows its read-only, hidden
-                 // or system attribute, which Windows refuses to overwrite), a
-                 // directory or a special file
+    Blocked, // a read-only file (by its mode; on Windows its read-only, hidden
+             // or system attribute, which Windows refuses to overwrite), a
+             // directory or a special file
 };
 BackupTarget backupTarget(const std::string& path);
 
@@ -102,7 +102,7 @@ private:
     void discard();
 
     std::intptr_t fd_ = -1; // a descriptor, or a Windows handle
-    int dirFd_ = -1;        // POSIX: the backup directory, while the temporary file exists
+    int dirFd_ = -1; // POSIX: the backup directory, while the temporary file exists
     std::string tempPath_;
     std::string tempName_;
     FileAge age_ = kNoFile; // given by setAge()

@@ -311,17 +311,17 @@ bool isPermissionRefusal(int error)
 bool isEntryRefusal(int error, const std::string& directory)
 {
     switch (error) {
-    case EINVAL:       // characters the drive refuses (ntfs-3g with windows_names)
-    case ENOENT:       // the same on exFAT
-    case EPERM:        // the same on FAT; or permissions, as EACCES
+    case EINVAL: // characters the drive refuses (ntfs-3g with windows_names)
+    case ENOENT: // the same on exFAT
+    case EPERM: // the same on FAT; or permissions, as EACCES
     case EACCES:
     case ENAMETOOLONG:
-    case EILSEQ:       // a name not in the drive's character set
-    case EEXIST:       // a name the drive takes for another entry's
+    case EILSEQ: // a name not in the drive's character set
+    case EEXIST: // a name the drive takes for another entry's
     case EISDIR:
     case ENOTEMPTY:
-    case EFBIG:        // larger than the drive can hold (FAT32: 4 GiB)
-    case EMFILE:       // the process's own limits, not the drive's
+    case EFBIG: // larger than the drive can hold (FAT32: 4 GiB)
+    case EMFILE: // the process's own limits, not the drive's
     case ENFILE:
         return directoryExists(directory.empty() ? std::string(".") : directory);
     default:

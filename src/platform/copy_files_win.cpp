@@ -78,9 +78,9 @@ bool replaceWith(const std::string& temp, const std::string& target)
 std::string osErrorText(int code)
 {
     char* text = nullptr;
-    const DWORD length = ::FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(code), 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    const DWORD length
+        = ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
     std::string out = length && text ? std::string(text, length) : "Error " + std::to_string(code);
     if (text)
         ::LocalFree(text);
@@ -149,8 +149,8 @@ BackupTarget backupTarget(const std::string& path)
     }
     // Windows refuses to overwrite a read-only, hidden or system file; the
     // rename that puts a copy in place would not, so the rule is kept here.
-    constexpr DWORD kRefused = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN
-                               | win32::kSpecialAttributes;
+    constexpr DWORD kRefused
+        = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | win32::kSpecialAttributes;
     if (attributes & kRefused)
         return BackupTarget::Blocked;
     // A copy that may not be written although its attributes allow it (its
@@ -251,8 +251,8 @@ bool NewCopy::setAge(FileAge age)
 bool NewCopy::takeAttributesOf(const std::string& path)
 {
     const DWORD existing = ::GetFileAttributesA(path.c_str());
-    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
-                            | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    constexpr DWORD kKept
+        = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     if (existing == INVALID_FILE_ATTRIBUTES || !(existing & kKept))
         return true;
     if (!::SetFileAttributesA(tempPath_.c_str(), existing & kKept)) {
@@ -455,8 +455,8 @@ std::string foldLetterCase(std::string_view name)
     if (out.empty())
         return out;
     // Upper case by the system's table, as the file systems of Windows compare names.
-    const int length = ::LCMapStringA(LOCALE_INVARIANT, LCMAP_UPPERCASE, out.data(), static_cast<int>(out.size()),
-                                      nullptr, 0);
+    const int length
+        = ::LCMapStringA(LOCALE_INVARIANT, LCMAP_UPPERCASE, out.data(), static_cast<int>(out.size()), nullptr, 0);
     if (length <= 0)
         return out;
     std::string upper(static_cast<std::size_t>(length), '\0');

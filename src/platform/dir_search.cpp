@@ -25,10 +25,9 @@ bool nameOrderLess(std::string_view a, std::string_view b)
     }
     if (a.size() != b.size())
         return a.size() < b.size();
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) {
-                                            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-                                        });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    });
 }
 
 void DirectoryListing::clear()
@@ -39,8 +38,8 @@ void DirectoryListing::clear()
 
 void DirectoryListing::add(std::string_view name, EntryKind kind, bool hidden)
 {
-    entries_.push_back(Entry {static_cast<std::uint32_t>(names_.size()),
-                              static_cast<std::uint32_t>(name.size()), kind, hidden});
+    entries_.push_back(
+        Entry {static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(name.size()), kind, hidden});
     names_.append(name);
     names_.push_back('\0');
 }

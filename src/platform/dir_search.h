@@ -31,10 +31,7 @@ class DirectoryListing {
 public:
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
-    std::string_view name(std::size_t i) const
-    {
-        return {names_.data() + entries_[i].offset, entries_[i].length};
-    }
+    std::string_view name(std::size_t i) const { return {names_.data() + entries_[i].offset, entries_[i].length}; }
     EntryKind kind(std::size_t i) const { return entries_[i].kind; }
     bool isDirectory(std::size_t i) const { return entries_[i].kind == EntryKind::Directory; }
     bool isHidden(std::size_t i) const { return entries_[i].hidden; }
@@ -61,8 +58,8 @@ bool nameOrderLess(std::string_view a, std::string_view b);
 // Lists the directory's entries, keeping those whose name matches the pattern
 // when one is given. False when the directory cannot be read (the listing is
 // then empty); a missing directory is not an error the user sees.
-bool readDirectory(const std::string& directory, DirectoryListing& out,
-                   const WildcardPattern* pattern = nullptr, bool includeHidden = false);
+bool readDirectory(const std::string& directory, DirectoryListing& out, const WildcardPattern* pattern = nullptr,
+                   bool includeHidden = false);
 
 // The entries of `all` (a listing of the directory made by readDirectory, hidden
 // entries left out) that a search of the directory for the pattern delivers,

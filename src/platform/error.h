@@ -7,7 +7,9 @@ namespace arvento {
 
 class Error : public std::runtime_error {
 public:
-    explicit Error(const std::string& userText) : std::runtime_error(userText) {}
+    explicit Error(const std::string& userText)
+        : std::runtime_error(userText)
+    {}
 };
 
 } // namespace arvento

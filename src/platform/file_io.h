@@ -6,8 +6,8 @@
 namespace arvento::platform {
 
 enum class ReadOutcome {
-    Read,       // the file's bytes are in the output
-    Missing,    // nothing there, or a path that cannot name a file (one below a regular file)
+    Read, // the file's bytes are in the output
+    Missing, // nothing there, or a path that cannot name a file (one below a regular file)
     Unreadable, // something is there that could not be read: a directory, a special file, a read error
 };
 

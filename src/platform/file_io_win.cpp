@@ -12,8 +12,8 @@ ReadOutcome readWholeFile(const std::string& path, std::string& out)
     out.clear();
     if (path.empty() || win32::hasWildcard(path))
         return ReadOutcome::Missing;
-    Handle h(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    Handle h(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!h.valid()) {
         switch (::GetLastError()) {
         case ERROR_FILE_NOT_FOUND:

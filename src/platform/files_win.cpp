@@ -135,8 +135,8 @@ bool setFileAge(const std::string& path, FileAge age)
         return false;
     // Opened for writing its attributes with no sharing; only the last-write
     // time is set.
-    Handle h(::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                           nullptr));
+    Handle h(
+        ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     return h.valid() && ::SetFileTime(h.get(), nullptr, nullptr, &lastWrite);
 }
 

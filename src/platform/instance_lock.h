@@ -9,9 +9,9 @@ namespace arvento::platform {
 class InstanceLock {
 public:
     enum class State {
-        Acquired,     // this is the only running copy
+        Acquired, // this is the only running copy
         HeldElsewhere, // another copy runs
-        Unavailable,  // no lock could be made; the caller runs without the guard
+        Unavailable, // no lock could be made; the caller runs without the guard
     };
 
     // Tries to take the lock named name for this user; lockDirectory empty =

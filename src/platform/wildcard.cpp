@@ -11,7 +11,8 @@ unsigned char asciiUpper(unsigned char c)
 }
 } // namespace
 
-WildcardPattern::WildcardPattern(std::string_view pattern) : given_(pattern)
+WildcardPattern::WildcardPattern(std::string_view pattern)
+    : given_(pattern)
 {
     text_.reserve(pattern.size());
     for (char c : pattern) {
@@ -74,8 +75,7 @@ bool WildcardPattern::matchAt(const Part& part, std::string_view name, std::size
 // End of the leftmost occurrence of the part within name[from, to), or npos.
 // Shift-and: bit j of the state is set when the part's first j+1 characters end
 // at the current position.
-std::size_t WildcardPattern::findFrom(const Part& part, std::string_view name, std::size_t from,
-                                      std::size_t to) const
+std::size_t WildcardPattern::findFrom(const Part& part, std::string_view name, std::size_t from, std::size_t to) const
 {
     if (part.length == 0)
         return from;
@@ -91,8 +91,8 @@ std::size_t WildcardPattern::findFrom(const Part& part, std::string_view name, s
     const std::size_t last = part.words - 1;
     const std::uint64_t found = std::uint64_t {1} << ((part.length - 1) % 64);
     for (std::size_t i = from; i < to; ++i) {
-        const std::uint64_t* mask =
-            &masks_[part.masks + static_cast<unsigned char>(name[i]) * std::size_t {part.words}];
+        const std::uint64_t* mask
+            = &masks_[part.masks + static_cast<unsigned char>(name[i]) * std::size_t {part.words}];
         std::uint64_t carry = 1;
         for (std::size_t w = 0; w < part.words; ++w) {
             const std::uint64_t next = (state[w] << 1) | carry;

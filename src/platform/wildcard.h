@@ -26,23 +26,22 @@ public:
 
 private:
     struct Part {
-        std::uint32_t begin = 0;  // into text_
+        std::uint32_t begin = 0; // into text_
         std::uint32_t length = 0;
-        std::uint32_t words = 0;  // 64-bit words per mask (middle parts)
-        std::size_t masks = 0;    // offset of 256 masks in masks_ (middle parts)
+        std::uint32_t words = 0; // 64-bit words per mask (middle parts)
+        std::size_t masks = 0; // offset of 256 masks in masks_ (middle parts)
     };
 
     bool matchAt(const Part& part, std::string_view name, std::size_t at) const;
-    std::size_t findFrom(const Part& part, std::string_view name, std::size_t from,
-                         std::size_t to) const;
+    std::size_t findFrom(const Part& part, std::string_view name, std::size_t from, std::size_t to) const;
 
-    std::string given_;         // the pattern as given
-    std::string text_;          // the pattern, letters lowered, star runs collapsed
+    std::string given_; // the pattern as given
+    std::string text_; // the pattern, letters lowered, star runs collapsed
     bool matchAll_ = false;
     bool hasStar_ = false;
-    Part head_;                 // before the first star (or the whole pattern)
-    Part tail_;                 // after the last star
-    std::vector<Part> middle_;  // between stars, in order
+    Part head_; // before the first star (or the whole pattern)
+    Part tail_; // after the last star
+    std::vector<Part> middle_; // between stars, in order
     std::vector<std::uint64_t> masks_;
     std::size_t minLength_ = 0;
 };

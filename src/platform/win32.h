@@ -19,7 +19,9 @@ namespace arvento::platform::win32 {
 class Handle {
 public:
     Handle() = default;
-    explicit Handle(HANDLE h) : h_(h) {}
+    explicit Handle(HANDLE h)
+        : h_(h)
+    {}
     ~Handle() { reset(); }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
@@ -41,9 +43,9 @@ private:
 class Search {
 public:
     Search(const std::string& query, WIN32_FIND_DATAA& data)
-        : h_(::FindFirstFileA(query.c_str(), &data)), error_(h_ == INVALID_HANDLE_VALUE ? ::GetLastError() : 0)
-    {
-    }
+        : h_(::FindFirstFileA(query.c_str(), &data))
+        , error_(h_ == INVALID_HANDLE_VALUE ? ::GetLastError() : 0)
+    {}
     ~Search()
     {
         if (h_ != INVALID_HANDLE_VALUE)

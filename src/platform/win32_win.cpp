@@ -28,8 +28,8 @@ std::string drivePart(std::string_view path)
 
 std::int64_t secondsFromFileTime(const FILETIME& time)
 {
-    const std::int64_t steps =
-        static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+    const std::int64_t steps
+        = static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
     std::int64_t rel = steps - kEpochSteps; // no overflow: steps is below 2^63
     std::int64_t seconds = rel / kStepsPerSecond;
     if (rel % kStepsPerSecond < 0)
@@ -83,9 +83,8 @@ DWORD resolvedAttributes(const std::string& path)
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return attributes;
     // Opening follows the link; a dangling one cannot be opened.
-    Handle h(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    Handle h(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION info {};
     if (!h.valid() || !::GetFileInformationByHandle(h.get(), &info))
         return INVALID_FILE_ATTRIBUTES;

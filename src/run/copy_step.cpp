@@ -63,9 +63,11 @@ int FileBarScale::position(std::int64_t bytes) const
     return static_cast<int>(std::min<std::int64_t>(bytes >> shift_, maximum_));
 }
 
-CopyStep::CopyStep(CopyView& view, RunState& state, Pump pump) : view_(view), state_(state), pump_(std::move(pump))
-{
-}
+CopyStep::CopyStep(CopyView& view, RunState& state, Pump pump)
+    : view_(view)
+    , state_(state)
+    , pump_(std::move(pump))
+{}
 
 void CopyStep::CopyOneFile(const std::string& source, const std::string& backup)
 {

@@ -19,7 +19,7 @@
 namespace arvento::platform {
 class SourceFile;
 class NewCopy;
-}
+} // namespace arvento::platform
 
 namespace arvento {
 

@@ -19,7 +19,10 @@ std::uint64_t hashOf(std::string_view text)
 
 } // namespace
 
-PassEntry::PassEntry(BackupMapping mapping, CopyStep& step) : mapping_(std::move(mapping)), step_(step) {}
+PassEntry::PassEntry(BackupMapping mapping, CopyStep& step)
+    : mapping_(std::move(mapping))
+    , step_(step)
+{}
 
 PassEntry::Result PassEntry::BackUp(const std::string& source)
 {
@@ -38,7 +41,8 @@ PassEntry::Result PassEntry::BackUp(const std::string& source)
     if (const int error = platform::makeDirectories(result.directory, failed); error != 0) {
         // A folder the drive refuses for its name, where other folders can
         // still be made: skipped with everything below it.
-        const std::size_t cut = failed.find_last_of(kPathSeparator, failed.size() - (failed.ends_with(kPathSeparator) ? 2 : 1));
+        const std::size_t cut
+            = failed.find_last_of(kPathSeparator, failed.size() - (failed.ends_with(kPathSeparator) ? 2 : 1));
         const std::string above = cut == std::string::npos ? std::string(".") : failed.substr(0, cut + 1);
         if (platform::isEntryRefusal(error, above) && platform::acceptsNewEntries(above) && MarkRefused(failed))
             return {Outcome::Skipped, {}};

@@ -25,8 +25,8 @@ namespace arvento {
 class PassEntry {
 public:
     enum class Outcome {
-        Dealt,           // handed to the copy step
-        Skipped,         // a twin, or below a refused folder: not accounted
+        Dealt, // handed to the copy step
+        Skipped, // a twin, or below a refused folder: not accounted
         DirectoryFailed, // the backup directory could not be made: the pass ends
     };
     struct Result {

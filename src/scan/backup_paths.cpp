@@ -47,9 +47,10 @@ bool sameName(std::string_view a, std::string_view b, const PathStyle& style)
 class NameCursor {
 public:
     NameCursor(std::string_view text, char separator)
-        : text_(text), separator_(separator), pos_(!text.empty() && text[0] == separator ? 1 : 0)
-    {
-    }
+        : text_(text)
+        , separator_(separator)
+        , pos_(!text.empty() && text[0] == separator ? 1 : 0)
+    {}
     bool next(std::string_view& name)
     {
         if (pos_ >= text_.size())
@@ -104,8 +105,7 @@ std::string_view PathDrive(std::string_view path, const PathStyle& style)
     return {};
 }
 
-void AppendRelativePath(std::string& out, std::string_view base, std::string_view target,
-                        const PathStyle& style)
+void AppendRelativePath(std::string& out, std::string_view base, std::string_view target, const PathStyle& style)
 {
     const std::string_view baseDrive = PathDrive(base, style);
     const std::string_view targetDrive = PathDrive(target, style);
@@ -145,8 +145,7 @@ BackupMapping::BackupMapping(std::string source, std::string destination, PathSt
     , destination_(std::move(destination))
     , parent_(SourceParent(source_, style))
     , style_(style)
-{
-}
+{}
 
 std::string BackupMapping::backupPath(std::string_view file) const
 {

@@ -22,8 +22,7 @@ struct PathStyle {
 
 inline constexpr PathStyle kWindowsPathStyle {'\\', true};
 inline constexpr PathStyle kPosixPathStyle {'/', false};
-inline constexpr PathStyle kNativePathStyle =
-    platform::kPathSeparator == '\\' ? kWindowsPathStyle : kPosixPathStyle;
+inline constexpr PathStyle kNativePathStyle = platform::kPathSeparator == '\\' ? kWindowsPathStyle : kPosixPathStyle;
 
 // The source with its last component removed: the text up to and including the
 // last separator before the final character; the source itself when there is
@@ -39,8 +38,7 @@ std::string_view PathDrive(std::string_view path, const PathStyle& style = kNati
 // drives give target unchanged. Otherwise names common to both directory parts
 // are skipped, each remaining name of base becomes "..", each remaining name of
 // target is kept, and target's file name follows.
-std::string RelativePath(std::string_view base, std::string_view target,
-                         const PathStyle& style = kNativePathStyle);
+std::string RelativePath(std::string_view base, std::string_view target, const PathStyle& style = kNativePathStyle);
 // The same, appended to out (no allocation when out has room).
 void AppendRelativePath(std::string& out, std::string_view base, std::string_view target,
                         const PathStyle& style = kNativePathStyle);

@@ -25,7 +25,7 @@ struct Pattern {
 // walked at that depth.
 struct Level {
     DirectoryListing entries; // all visible entries of the walked directory
-    DirectoryListing found;   // what the search for the current pattern delivers
+    DirectoryListing found; // what the search for the current pattern delivers
 };
 
 class Walker {
@@ -36,8 +36,7 @@ public:
         , pump_(pump)
         , skipped_(std::move(options.skipped))
         , stop_(options.stopRequested)
-    {
-    }
+    {}
 
     void run(const std::string& directory, const std::string& filter)
     {
@@ -152,8 +151,8 @@ private:
 
 } // namespace
 
-void WalkTree(const std::string& directory, const std::string& filter, const std::string& sub,
-              const FileVisitor& visit, const Pump& pump, WalkOptions options)
+void WalkTree(const std::string& directory, const std::string& filter, const std::string& sub, const FileVisitor& visit,
+              const Pump& pump, WalkOptions options)
 {
     Walker(sub, visit, pump, std::move(options)).run(directory, filter);
 }
@@ -172,8 +171,8 @@ std::vector<platform::DirId> BackupDirectoriesOf(const std::string& source, cons
     return ids;
 }
 
-void WalkFileList(const BackupSet& set, const std::function<void(const std::string& path)>& onFile,
-                  const Pump& pump, const bool* stopRequested)
+void WalkFileList(const BackupSet& set, const std::function<void(const std::string& path)>& onFile, const Pump& pump,
+                  const bool* stopRequested)
 {
     const FileVisitor visit = [&onFile](const std::string& path) {
         onFile(path);

@@ -32,7 +32,7 @@ enum class WalkAction {
     Continue,
     EndInvocation, // end the walk of the directory holding this file; the
                    // directories above it carry on
-    EndWalk,       // end the whole walk: no further file, pattern or directory
+    EndWalk, // end the whole walk: no further file, pattern or directory
 };
 
 // Called with the full path of each covered file. The text is only valid
@@ -48,8 +48,8 @@ struct WalkOptions {
 };
 
 // Walks the directory with the filter and sub value.
-void WalkTree(const std::string& directory, const std::string& filter, const std::string& sub,
-              const FileVisitor& visit, const Pump& pump, WalkOptions options = {});
+void WalkTree(const std::string& directory, const std::string& filter, const std::string& sub, const FileVisitor& visit,
+              const Pump& pump, WalkOptions options = {});
 
 // The directories a walk of a set's source must not enter so that a backup kept
 // inside the source is not walked (and copied into itself): the destination and
@@ -59,7 +59,7 @@ std::vector<platform::DirId> BackupDirectoriesOf(const std::string& source, cons
 // The run window's file list: walks the set's source with its filter and sub
 // value, calling onFile with the full path of every covered file in walk order.
 // The set's backup is not entered.
-void WalkFileList(const BackupSet& set, const std::function<void(const std::string& path)>& onFile,
-                  const Pump& pump, const bool* stopRequested = nullptr);
+void WalkFileList(const BackupSet& set, const std::function<void(const std::string& path)>& onFile, const Pump& pump,
+                  const bool* stopRequested = nullptr);
 
 } // namespace arvento

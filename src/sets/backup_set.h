@@ -13,13 +13,13 @@ namespace arvento {
 inline constexpr const char* kNeverRunDate = "not available";
 
 struct BackupSet {
-    std::string id;          // the section name
-    std::string name;        // setname
+    std::string id; // the section name
+    std::string name; // setname
     std::string source;
     std::string destination;
     std::string filter;
-    std::string sub;         // "yes" or "no" when valid; anything stored is kept
-    std::string date;        // the last run's text, or the reader's default
+    std::string sub; // "yes" or "no" when valid; anything stored is kept
+    std::string date; // the last run's text, or the reader's default
     bool filterStored = false; // the filter key is present (also when empty)
 };
 

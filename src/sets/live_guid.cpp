@@ -49,8 +49,7 @@ bool readHex(std::string_view s, std::size_t pos, std::size_t count, std::uint64
 // The registry form: "{" 8-4-4-4-12 hexadecimal digits "}".
 bool parseRegistryForm(std::string_view s, GUID& out)
 {
-    if (s.size() != 38 || s[0] != '{' || s[37] != '}' || s[9] != '-' || s[14] != '-' ||
-        s[19] != '-' || s[24] != '-')
+    if (s.size() != 38 || s[0] != '{' || s[37] != '}' || s[9] != '-' || s[14] != '-' || s[19] != '-' || s[24] != '-')
         return false;
     std::uint64_t v = 0;
     GUID g;
@@ -153,8 +152,8 @@ TLiveGUID::TLiveGUID()
     std::array<std::uint8_t, 16> b {};
     if (!newGuidBytes(b))
         throw Error(QualifyMessage("Error creating object"));
-    value_.D1 = static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16 |
-                static_cast<std::uint32_t>(b[2]) << 8 | b[3];
+    value_.D1 = static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16
+                | static_cast<std::uint32_t>(b[2]) << 8 | b[3];
     value_.D2 = static_cast<std::uint16_t>(b[4] << 8 | b[5]);
     // Version 4 (random) in the top nibble of D3, RFC 4122 variant in the top bits of D4[0].
     value_.D3 = static_cast<std::uint16_t>(((b[6] & 0x0F) | 0x40) << 8 | b[7]);
@@ -168,7 +167,10 @@ TLiveGUID::TLiveGUID(const TPersistent& other)
     Assign(other);
 }
 
-TLiveGUID::TLiveGUID(const TLiveGUID& other) : TPersistent(other), value_(other.value_) { }
+TLiveGUID::TLiveGUID(const TLiveGUID& other)
+    : TPersistent(other)
+    , value_(other.value_)
+{}
 
 TLiveGUID& TLiveGUID::operator=(const TLiveGUID& other)
 {
@@ -176,7 +178,9 @@ TLiveGUID& TLiveGUID::operator=(const TLiveGUID& other)
     return *this;
 }
 
-TLiveGUID::TLiveGUID(const GUID& value) : value_(value) { }
+TLiveGUID::TLiveGUID(const GUID& value)
+    : value_(value)
+{}
 
 TLiveGUID TLiveGUID::FromString(const std::string& text)
 {
@@ -208,8 +212,7 @@ TLiveGUID TLiveGUID::FromTexts(const std::array<std::string, 4>& texts)
     return FromIntegers(values);
 }
 
-TLiveGUID TLiveGUID::FromTexts(const std::string& a, const std::string& b, const std::string& c,
-                               const std::string& d)
+TLiveGUID TLiveGUID::FromTexts(const std::string& a, const std::string& b, const std::string& c, const std::string& d)
 {
     return FromTexts(std::array<std::string, 4> {a, b, c, d});
 }
@@ -260,9 +263,9 @@ std::string TLiveGUID::AsString() const
 {
     char buf[39];
     std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                  static_cast<unsigned>(value_.D1), static_cast<unsigned>(value_.D2),
-                  static_cast<unsigned>(value_.D3), value_.D4[0], value_.D4[1], value_.D4[2],
-                  value_.D4[3], value_.D4[4], value_.D4[5], value_.D4[6], value_.D4[7]);
+                  static_cast<unsigned>(value_.D1), static_cast<unsigned>(value_.D2), static_cast<unsigned>(value_.D3),
+                  value_.D4[0], value_.D4[1], value_.D4[2], value_.D4[3], value_.D4[4], value_.D4[5], value_.D4[6],
+                  value_.D4[7]);
     return std::string(buf, 38);
 }
 

@@ -48,8 +48,7 @@ public:
     // Each text trimmed, read as a 64-bit integer (decimal, or hexadecimal after
     // "$"), low 32 bits kept; then the four-number form.
     static TLiveGUID FromTexts(const std::array<std::string, 4>& texts);
-    static TLiveGUID FromTexts(const std::string& a, const std::string& b, const std::string& c,
-                               const std::string& d);
+    static TLiveGUID FromTexts(const std::string& a, const std::string& b, const std::string& c, const std::string& d);
     // Each text trimmed and given a leading "$" unless it has one; then as FromTexts.
     static TLiveGUID FromHexTexts(const std::array<std::string, 4>& texts);
     static TLiveGUID FromHexTexts(const std::string& a, const std::string& b, const std::string& c,

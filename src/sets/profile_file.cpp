@@ -81,7 +81,7 @@ struct Line {
 
 struct Section {
     std::string header; // the header line as stored
-    std::string name;   // the name between the brackets, blanks trimmed
+    std::string name; // the name between the brackets, blanks trimmed
     std::vector<Line> lines;
 };
 
@@ -267,7 +267,8 @@ bool ProfileFile::Impl::writeBack()
     return true;
 }
 
-ProfileFile::ProfileFile(std::string path) : d(std::make_unique<Impl>())
+ProfileFile::ProfileFile(std::string path)
+    : d(std::make_unique<Impl>())
 {
     d->path = std::move(path);
     d->load();
@@ -296,8 +297,7 @@ std::vector<std::string> ProfileFile::ReadSections() const
     return names;
 }
 
-std::string ProfileFile::ReadString(const std::string& section, const std::string& key,
-                                    const std::string& def) const
+std::string ProfileFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const
 {
     const Section* s = d->find(cleanName(section));
     if (!s)
@@ -306,8 +306,7 @@ std::string ProfileFile::ReadString(const std::string& section, const std::strin
     return l ? readValue(*l) : def;
 }
 
-void ProfileFile::WriteString(const std::string& section, const std::string& key,
-                              const std::string& value)
+void ProfileFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
     const std::string name = cleanName(section);
     const std::string k = cleanName(key);

@@ -38,8 +38,7 @@ public:
     std::vector<std::string> ReadSections() const;
     // The stored value, cut to 2047 bytes, or def when the section or key is missing.
     // A key present with an empty value yields "".
-    std::string ReadString(const std::string& section, const std::string& key,
-                           const std::string& def) const;
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
     // Replaces the key's value in place, or appends the key to its section, or
     // appends a new section at the end of the file.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);

@@ -11,7 +11,9 @@ namespace arvento {
 class SetFileLocation {
 public:
     SetFileLocation() = default;
-    explicit SetFileLocation(std::string path) : path_(std::move(path)) {}
+    explicit SetFileLocation(std::string path)
+        : path_(std::move(path))
+    {}
 
     // The set file's path. Throws Error "Unable to find the directory of the
     // program" when the executable's directory cannot be found.

@@ -10,18 +10,18 @@
 namespace arvento {
 
 enum SetStatus : int {
-    NeverRun = 0,         // no recorded run
+    NeverRun = 0, // no recorded run
     DirectoryMissing = 1, // run before, but the source or the destination is not a directory
-    NotCurrent = 2,       // a covered file has no backup copy of the same age and size
-    Current = 3,          // every covered file has one (also when none is covered)
+    NotCurrent = 2, // a covered file has no backup copy of the same age and size
+    Current = 3, // every covered file has one (also when none is covered)
 };
 
 // How a covered file's backup copy fails to be current.
 enum class CopyDifference {
-    NoCopy,            // no backup copy (none was made, or the destination refused it)
-    CopyOlder,         // the backup copy is older than the file
-    SameAgeOtherSize,  // same age, another size
-    CopyNewer,         // the backup copy is newer than the file
+    NoCopy, // no backup copy (none was made, or the destination refused it)
+    CopyOlder, // the backup copy is older than the file
+    SameAgeOtherSize, // same age, another size
+    CopyNewer, // the backup copy is newer than the file
 };
 
 // The first covered file found without a current backup copy.
@@ -58,8 +58,7 @@ SetStatus EvaluateSetStatus(const BackupSet& set, const Pump& pump, const bool* 
 // same age but different sizes. The first difference ends the whole walk:
 // nothing found after it could change the answer. A backup kept inside the
 // source tree is not walked.
-std::optional<ChangedFile> FindChangedFile(const BackupSet& set, const Pump& pump,
-                                           const bool* stopRequested = nullptr);
+std::optional<ChangedFile> FindChangedFile(const BackupSet& set, const Pump& pump, const bool* stopRequested = nullptr);
 // Whether the set has changed since its backup: FindChangedFile found a file.
 bool CheckSetCurrent(const BackupSet& set, const Pump& pump, const bool* stopRequested = nullptr);
 

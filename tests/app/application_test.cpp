@@ -12,7 +12,8 @@ private slots:
     {
         // The id the install gives the entry's file (cmake/install.cmake).
         QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral(ARVENTO_APP_ID));
-        QVERIFY(QFileInfo::exists(QStringLiteral(ARVENTO_SOURCE_DIR "/resources/desktop/" ARVENTO_APP_ID ".desktop.in")));
+        QVERIFY(
+            QFileInfo::exists(QStringLiteral(ARVENTO_SOURCE_DIR "/resources/desktop/" ARVENTO_APP_ID ".desktop.in")));
     }
 };
 

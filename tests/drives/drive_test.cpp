@@ -202,9 +202,21 @@ TEST_F(DriveTest, NamesTheDriveRefusesAndLetterCaseTwinsAreSkippedAndThePassGoes
     // Each file's content is its own relative path: a copy holding another
     // file's data shows at once.
     const std::vector<std::string> names = {
-        "Odd/first.txt", "Odd/a:b.txt", "Odd/what?.txt", "Odd/x*y", "Odd/q\"t", "Odd/trail.", "Odd/blank ",
-        "Odd/b:dir/inner.txt", "Odd/b:dir/sub/deep.txt", "Odd/Index.html", "Odd/index.html",
-        "Odd/Dir/one.txt", "Odd/dir/two.txt", "Odd/dir/one.txt", "Odd/last.txt",
+        "Odd/first.txt",
+        "Odd/a:b.txt",
+        "Odd/what?.txt",
+        "Odd/x*y",
+        "Odd/q\"t",
+        "Odd/trail.",
+        "Odd/blank ",
+        "Odd/b:dir/inner.txt",
+        "Odd/b:dir/sub/deep.txt",
+        "Odd/Index.html",
+        "Odd/index.html",
+        "Odd/Dir/one.txt",
+        "Odd/dir/two.txt",
+        "Odd/dir/one.txt",
+        "Odd/last.txt",
     };
     for (const std::string& n : names)
         file(n, n);
@@ -259,8 +271,8 @@ TEST_F(DriveTest, NamesTheDriveRefusesAndLetterCaseTwinsAreSkippedAndThePassGoes
     for (const auto& [relative, path] : again)
         after[key(relative)] = {test::readFile(path), test::mtimeOf(path)};
     EXPECT_EQ(after, before);
-    std::cout << "[ drive ] " << kind << ": listed " << first.listed << ", backed up " << copies.size()
-              << ", skipped " << first.listed - static_cast<int>(copies.size()) << "\n";
+    std::cout << "[ drive ] " << kind << ": listed " << first.listed << ", backed up " << copies.size() << ", skipped "
+              << first.listed - static_cast<int>(copies.size()) << "\n";
 }
 
 TEST_F(DriveTest, TheBackupFolderDeletedDuringARunStopsThePass)

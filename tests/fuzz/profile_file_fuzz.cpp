@@ -212,8 +212,8 @@ void checkOnlyKeyLineChanged(const Reading& before, const Reading& after, const 
     while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix])
         ++prefix;
     std::size_t suffix = 0;
-    while (suffix < a.size() - prefix && suffix < b.size() - prefix &&
-           a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
+    while (suffix < a.size() - prefix && suffix < b.size() - prefix
+           && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
         ++suffix;
 
     if (target == before.sections.size()) {
@@ -231,7 +231,7 @@ void checkOnlyKeyLineChanged(const Reading& before, const Reading& after, const 
         if (prefix == a.size())
             return; // the same value written again
         FUZZ_CHECK(prefix + suffix + 1 == a.size()); // one line replaced ...
-        FUZZ_CHECK(prefix >= first && prefix < end);  // ... inside the section
+        FUZZ_CHECK(prefix >= first && prefix < end); // ... inside the section
         return;
     }
     // One line inserted, somewhere the unchanged lines around it allow.

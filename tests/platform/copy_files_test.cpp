@@ -155,8 +155,12 @@ TEST(NewCopy, ATargetThatFitsThePathLimitIsWrittenWhateverTheTemporaryNamesLengt
 TEST(CopyLeftovers, OnlyOurOwnNames)
 {
     const std::pair<const char*, bool> names[] = {
-        {".~arvento-Ab3xY9", true},   {".~arvento-000000", true},  {".~arvento-Ab3xY", false},
-        {".~arvento-Ab3xY9z", false}, {".~arvento-Ab3x-9", false}, {"~arvento-Ab3xY9", false},
+        {".~arvento-Ab3xY9", true},
+        {".~arvento-000000", true},
+        {".~arvento-Ab3xY", false},
+        {".~arvento-Ab3xY9z", false},
+        {".~arvento-Ab3x-9", false},
+        {"~arvento-Ab3xY9", false},
         {"a.txt", false},
     };
     for (const auto& [name, ours] : names)
@@ -213,7 +217,7 @@ TEST(LetterCase, FoldedNamesAndTheProbe)
     EXPECT_NE(foldLetterCase("index.html"), foldLetterCase("index.htm"));
 #ifndef _WIN32
     EXPECT_EQ(foldLetterCase("\xc3\xa9t\xc3\xa9"), "\xc3\x89T\xc3\x89"); // été
-    EXPECT_EQ(foldLetterCase("caf\xe9\xff"), "CAF\xe9\xff");                // not UTF-8: kept
+    EXPECT_EQ(foldLetterCase("caf\xe9\xff"), "CAF\xe9\xff"); // not UTF-8: kept
 #endif
     TempDir dir;
     const std::optional<bool> ignores = ignoresLetterCase(dir.path());

@@ -65,9 +65,9 @@ TEST(FileInfo, OnlyRegularFilesHaveAgeAndSize)
         std::int64_t size; // -1: no file
     };
     std::vector<Case> cases = {
-        {"file.txt", 5}, {"empty", 0}, {".hidden", 3}, {"missing", -1}, {"sub", -1}, {"sub/", -1}, {"fifo", -1},
-        {"file.txt/x", -1}, // below a regular file
-        {"file.*", -1},     // a search pattern names no file
+        {"file.txt", 5}, {"empty", 0}, {".hidden", 3}, {"missing", -1},
+        {"sub", -1},     {"sub/", -1}, {"fifo", -1},   {"file.txt/x", -1}, // below a regular file
+        {"file.*", -1}, // a search pattern names no file
     };
 #ifndef _WIN32
     ASSERT_EQ(::symlink("file.txt", (dir / "link").c_str()), 0);
@@ -100,11 +100,25 @@ TEST(FileInfoReader, AnswersAsFileInfoForEveryPathInAnyOrder)
 
     const std::string sep(1, test::kSep);
     std::vector<std::string> paths = {
-        dir / "a/one.txt", dir / "a/two.txt",    dir / "b/one.txt",        dir / "a/one.txt",
-        dir / "a/sub",     dir / "a/special",    dir / "a/missing",        dir / "c/one.txt",
-        dir / "a/one.txt/x", dir / "a/one.txt",  dir / "a" + sep + sep + "two.txt", dir / "a/sub/",
-        dir / "a/./one.txt", dir / "a/sub/../two.txt", sep, sep + "nonexistent-arvento-file",
-        dir / "a/one.txt" + std::string("\0", 1) + sep + "two.txt", "relative-missing", "",
+        dir / "a/one.txt",
+        dir / "a/two.txt",
+        dir / "b/one.txt",
+        dir / "a/one.txt",
+        dir / "a/sub",
+        dir / "a/special",
+        dir / "a/missing",
+        dir / "c/one.txt",
+        dir / "a/one.txt/x",
+        dir / "a/one.txt",
+        dir / "a" + sep + sep + "two.txt",
+        dir / "a/sub/",
+        dir / "a/./one.txt",
+        dir / "a/sub/../two.txt",
+        sep,
+        sep + "nonexistent-arvento-file",
+        dir / "a/one.txt" + std::string("\0", 1) + sep + "two.txt",
+        "relative-missing",
+        "",
     };
 #ifndef _WIN32
     ASSERT_EQ(::symlink("one.txt", (dir / "a/link").c_str()), 0);
@@ -189,8 +203,8 @@ TEST(FileAge, IsLocalTimeFlooredToEvenSeconds)
     if (!zone.active())
         GTEST_SKIP() << "the process runs in another zone";
     ASSERT_EQ(platform::currentUtcOffset(), 5 * 3600);
-    for (std::int64_t utc : {std::int64_t {1700000000}, std::int64_t {1700000001}, std::int64_t {-1},
-                             std::int64_t {-315619199}}) {
+    for (std::int64_t utc :
+         {std::int64_t {1700000000}, std::int64_t {1700000001}, std::int64_t {-1}, std::int64_t {-315619199}}) {
         SCOPED_TRACE(utc);
         test::setMtime(path, utc);
         EXPECT_EQ(platform::fileAge(path), floorEven(utc + 5 * 3600));
@@ -220,10 +234,10 @@ TEST(FileAge, AllDatesHaveOrderedAgesThatRoundTrip)
     test::writeFile(path, "x");
     const std::int64_t utcTimes[] = {
         -315619200, // 1960
-        -1,         // 1969-12-31 23:59:59
-        0,          // 1970
-        315532799,  // 1979-12-31 23:59:59
-        315532800,  // 1980
+        -1, // 1969-12-31 23:59:59
+        0, // 1970
+        315532799, // 1979-12-31 23:59:59
+        315532800, // 1980
         1700000000, // 2023
         2147483648, // 2038, past 32-bit time_t
         2366841600, // 2045, where the packed form's sign flipped

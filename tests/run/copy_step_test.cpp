@@ -58,7 +58,7 @@ struct RecordingView : CopyView {
     void ShowRemaining(double megabytes) override { remaining.push_back(megabytes); }
 };
 
-constexpr std::int64_t kOld = 1600000000;   // an even second
+constexpr std::int64_t kOld = 1600000000; // an even second
 constexpr std::int64_t kNew = 1700000000;
 
 using test::kSep;
@@ -208,8 +208,9 @@ TEST_F(CopyStepTest, TheFourAnswersAndTheCloseBox)
         step.CopyOneFile(src + kSep + "a.txt", backupOf("a.txt"));
 
         ASSERT_EQ(view.prompts.size(), 1u);
-        EXPECT_EQ(view.prompts[0], "File " + bak + kSep + "a.txt\r\nin destination is newer than file being copied "
-                                             "from source ! Overwrite file ? ");
+        EXPECT_EQ(view.prompts[0], "File " + bak + kSep
+                                       + "a.txt\r\nin destination is newer than file being copied "
+                                         "from source ! Overwrite file ? ");
         EXPECT_EQ(test::readFile(bak + kSep + "a.txt"), c.copied ? "source" : "newer backup");
         if (c.copied) { // the copy carries the source's older age
             EXPECT_EQ(platform::fileAge(bak + kSep + "a.txt"), platform::fileAge(src + kSep + "a.txt"));
@@ -326,9 +327,8 @@ TEST_F(CopyStepTest, SourceGoneIsReportedAndNotAccounted)
     for (const char* name : {"gone.txt", "fifo"}) {
         view = RecordingView {};
         run(name);
-        EXPECT_EQ(view.sourceGone,
-                  std::vector<std::string> {"File " + src + kSep + name
-                                            + "\r\n does not exist anymore on source ! Skipping ..."});
+        EXPECT_EQ(view.sourceGone, std::vector<std::string> {"File " + src + kSep + name
+                                                             + "\r\n does not exist anymore on source ! Skipping ..."});
         EXPECT_TRUE(view.currentFile.empty());
     }
     EXPECT_EQ(state.bytesDone, 0);
@@ -435,9 +435,13 @@ TEST_F(CopyStepTest, AFullDestinationEndsThePassAndKeepsTheOldCopy)
     if (report.skipped())
         GTEST_SKIP() << report.output;
     ASSERT_TRUE(report.ran) << report.output;
-    EXPECT_EQ(report.output, "Unable to write to " + bak + kSep + "big.bin: No space left on device\n"
-                             "Unable to write to " + bak + kSep + "new.bin: No space left on device\n"
-                             "old " + oldCopy + "\nname big.bin\ndone 0\n");
+    EXPECT_EQ(report.output, "Unable to write to " + bak + kSep
+                                 + "big.bin: No space left on device\n"
+                                   "Unable to write to "
+                                 + bak + kSep
+                                 + "new.bin: No space left on device\n"
+                                   "old "
+                                 + oldCopy + "\nname big.bin\ndone 0\n");
 }
 
 TEST_F(CopyStepTest, AWritableOlderCopyInAFolderThatTakesNoNewFileIsWrittenInPlace)
@@ -451,7 +455,7 @@ TEST_F(CopyStepTest, AWritableOlderCopyInAFolderThatTakesNoNewFileIsWrittenInPla
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     for (const std::string& d : {dir / "src", src, dir / "dst"})
         ASSERT_EQ(::chmod(d.c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(bak.c_str(), 0755), 0);              // the folder: its owner's only
+    ASSERT_EQ(::chmod(bak.c_str(), 0755), 0); // the folder: its owner's only
     ASSERT_EQ(::chmod((bak + kSep + "a.txt").c_str(), 0666), 0); // the copy: anyone's
     listed(20);
     const test::ChildReport report = test::runInChild([&](const auto& say) {
@@ -470,7 +474,9 @@ TEST_F(CopyStepTest, AWritableOlderCopyInAFolderThatTakesNoNewFileIsWrittenInPla
             say(std::string("error ") + e.what());
         }
         say("a " + test::readFile(bak + kSep + "a.txt"));
-        say("age " + std::string(platform::fileAge(bak + kSep + "a.txt") == platform::fileAge(src + kSep + "a.txt") ? "same" : "other"));
+        say("age "
+            + std::string(
+                platform::fileAge(bak + kSep + "a.txt") == platform::fileAge(src + kSep + "a.txt") ? "same" : "other"));
         for (const std::string& name : namesIn(bak))
             say("name " + name);
         say("done " + std::to_string(static_cast<long long>(state.bytesDone)));
@@ -579,8 +585,8 @@ TEST_F(CopyStepTest, LeftoversOfAKilledRunAreRemovedByTheNextCopy)
 
     run("a.txt");
 
-    EXPECT_EQ(namesIn(bak), (std::vector<std::string> {".~arvento-Ab3xY", ".~arvento-Ab3xY9z",
-                                                       ".~arvento-dirdir", "a.txt", "keep.txt"}));
+    EXPECT_EQ(namesIn(bak), (std::vector<std::string> {".~arvento-Ab3xY", ".~arvento-Ab3xY9z", ".~arvento-dirdir",
+                                                       "a.txt", "keep.txt"}));
 }
 
 TEST(OverallPercent, RoundsHalvesToEvenAndStaysInRange)
@@ -589,9 +595,8 @@ TEST(OverallPercent, RoundsHalvesToEvenAndStaysInRange)
         double done, total;
         int percent;
     } cases[] = {
-        {99.5, 100, 100}, {98.5, 100, 98}, {0.5, 100, 0},   {1.5, 100, 2},  {50, 100, 50},
-        {250, 100, 100},  {-1, 100, 0},    {1e300, 1, 100}, {1, 3, 33},     {0, 0, -1},
-        {5, 0, -1},
+        {99.5, 100, 100}, {98.5, 100, 98}, {0.5, 100, 0}, {1.5, 100, 2}, {50, 100, 50}, {250, 100, 100},
+        {-1, 100, 0},     {1e300, 1, 100}, {1, 3, 33},    {0, 0, -1},    {5, 0, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(OverallPercent(c.done, c.total), c.percent) << c.done << " / " << c.total;
@@ -604,7 +609,11 @@ TEST(FileBarScale, LargeFilesAreScaledIntoTheBarsRange)
         std::int64_t size;
         int maximum;
     } cases[] = {
-        {0, 0}, {4097, 4097}, {two31 - 1, INT_MAX}, {two31, 1 << 30}, {two31 * 3 + 5, (3 << 29) + 1},
+        {0, 0},
+        {4097, 4097},
+        {two31 - 1, INT_MAX},
+        {two31, 1 << 30},
+        {two31 * 3 + 5, (3 << 29) + 1},
         {std::int64_t {1} << 50, 1 << 30},
     };
     for (const auto& c : cases) {

@@ -44,8 +44,8 @@ TEST(BackupPaths, WindowsWorkedExamples)
         {"\\\\server\\share", "E:\\Backup", "\\\\server\\share\\a.txt", "E:\\Backup\\\\\\server\\share\\a.txt",
          "E:\\Backup\\\\\\server\\share\\"},
         // below a share it is an ordinary source
-        {"\\\\server\\share\\Docs", "E:\\Backup", "\\\\server\\share\\Docs\\S\\a.txt",
-         "E:\\Backup\\Docs\\S\\a.txt", "E:\\Backup\\Docs\\S\\"},
+        {"\\\\server\\share\\Docs", "E:\\Backup", "\\\\server\\share\\Docs\\S\\a.txt", "E:\\Backup\\Docs\\S\\a.txt",
+         "E:\\Backup\\Docs\\S\\"},
         // letter case of the source text may differ from the walked text
         {"c:\\data\\DOCS", "E:\\Backup", "C:\\Data\\Docs\\a.txt", "E:\\Backup\\Docs\\a.txt", "E:\\Backup\\Docs\\"},
     };

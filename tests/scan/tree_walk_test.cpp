@@ -57,7 +57,7 @@ protected:
 
     TempDir dir;
     std::string destination; // none unless a test names one
-    bool stop = false;       // the run's stop request
+    bool stop = false; // the run's stop request
 };
 
 TEST_F(TreeWalkTest, PatternByPatternEachWithItsSubdirectories)
@@ -83,8 +83,7 @@ TEST_F(TreeWalkTest, OnlyExactlyYesDescends)
 TEST_F(TreeWalkTest, OverlappingPatternsVisitTwice)
 {
     files({"a.txt", "b.doc", "S/c.txt"});
-    EXPECT_EQ(walk("*.*;*.txt", "yes"),
-              native(Paths {"a.txt", "b.doc", "S/c.txt", "a.txt", "S/c.txt"}));
+    EXPECT_EQ(walk("*.*;*.txt", "yes"), native(Paths {"a.txt", "b.doc", "S/c.txt", "a.txt", "S/c.txt"}));
 }
 
 TEST_F(TreeWalkTest, EmptyFilterVisitsNothing)
@@ -119,8 +118,8 @@ TEST_F(TreeWalkTest, LinksToFilesCountLinksToDirectoriesAreNotFollowed)
     files({"real.txt", "S/b.txt"});
     ASSERT_EQ(::symlink("real.txt", (dir / "link.txt").c_str()), 0);
     ASSERT_EQ(::symlink("S", (dir / "Slink").c_str()), 0);
-    ASSERT_EQ(::symlink("..", (dir / "S/up").c_str()), 0);      // a cycle
-    ASSERT_EQ(::symlink(".", (dir / "S/self").c_str()), 0);     // another
+    ASSERT_EQ(::symlink("..", (dir / "S/up").c_str()), 0); // a cycle
+    ASSERT_EQ(::symlink(".", (dir / "S/self").c_str()), 0); // another
     ASSERT_EQ(::symlink("gone.txt", (dir / "dangling.txt").c_str()), 0);
     EXPECT_EQ(walk("*.txt", "yes"), native(Paths {"link.txt", "real.txt", "S/b.txt"}));
 }
@@ -286,7 +285,10 @@ TEST_F(TreeWalkTest, PumpRunsAroundEveryPatternAndBeforeEveryEntry)
         [&] { events += "p"; });
     // top: pattern, a.txt; subdirectory pass over a.txt, b.doc, S (S walked:
     // pattern, c.txt, subdirectory pass over c.txt, end); end of pattern.
-    EXPECT_EQ(events, native("pp[a.txt]" "ppp" "pp[S/c.txt]pp" "p"));
+    EXPECT_EQ(events, native("pp[a.txt]"
+                             "ppp"
+                             "pp[S/c.txt]pp"
+                             "p"));
 }
 
 TEST_F(TreeWalkTest, ABackupInsideTheSourceIsNotEntered)

@@ -15,8 +15,7 @@ namespace {
 const GUID kSample {0x01234567, 0x89AB, 0xCDEF, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
 const std::string kSampleText = "{01234567-89AB-CDEF-0123-456789ABCDEF}";
 
-template <typename F>
-std::string errorOf(F&& f)
+template <typename F> std::string errorOf(F&& f)
 {
     try {
         f();

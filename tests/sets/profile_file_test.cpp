@@ -64,35 +64,34 @@ protected:
 // A file laid out the way Windows and hand editors leave it: comments, blank
 // lines, blanks around names and values, quotes, LF lines, duplicates, no
 // final line break.
-const std::string kWindowsLayout =
-    "; Sets of the backup tool\r\n"
-    "\r\n"
-    "  [ Alpha ]  \r\n"
-    "  setname = Docs and more  \r\n"
-    "SOURCE=\t\"C:\\Data\\Docs\"\t\r\n"
-    "filter='*.doc;*.pdf'\r\n"
-    "mixed=\"half'\r\n"
-    "onequote=\"\r\n"
-    "inner=a \"b\" c\r\n"
-    "empty=\r\n"
-    "blankvalue=   \r\n"
-    "quotedEmpty=\"\"\r\n"
-    "novalue\r\n"
-    ";date=commented\r\n"
-    " ; also=commented\r\n"
-    "eq=a=b\r\n"
-    "\r\n"
-    "[Beta]\n"
-    "key=lf line\n"
-    "tabbed\t=\tx\t\n"
-    "[Empty]\r\n"
-    "; nothing but a comment\r\n"
-    "keyless line\r\n"
-    "[alpha]\r\n"
-    "setname=second copy\r\n"
-    "only=in second\r\n"
-    "[Gamma]\r\n"
-    "last=no line break   ";
+const std::string kWindowsLayout = "; Sets of the backup tool\r\n"
+                                   "\r\n"
+                                   "  [ Alpha ]  \r\n"
+                                   "  setname = Docs and more  \r\n"
+                                   "SOURCE=\t\"C:\\Data\\Docs\"\t\r\n"
+                                   "filter='*.doc;*.pdf'\r\n"
+                                   "mixed=\"half'\r\n"
+                                   "onequote=\"\r\n"
+                                   "inner=a \"b\" c\r\n"
+                                   "empty=\r\n"
+                                   "blankvalue=   \r\n"
+                                   "quotedEmpty=\"\"\r\n"
+                                   "novalue\r\n"
+                                   ";date=commented\r\n"
+                                   " ; also=commented\r\n"
+                                   "eq=a=b\r\n"
+                                   "\r\n"
+                                   "[Beta]\n"
+                                   "key=lf line\n"
+                                   "tabbed\t=\tx\t\n"
+                                   "[Empty]\r\n"
+                                   "; nothing but a comment\r\n"
+                                   "keyless line\r\n"
+                                   "[alpha]\r\n"
+                                   "setname=second copy\r\n"
+                                   "only=in second\r\n"
+                                   "[Gamma]\r\n"
+                                   "last=no line break   ";
 
 TEST_F(ProfileFileTest, ReadsFileAsWindowsWritesIt)
 {
@@ -165,8 +164,7 @@ TEST_F(ProfileFileTest, WritesAndErasesLandWhereWindowsPutsThem)
         {"new file", std::nullopt, [](ProfileFile& f) { f.WriteString("S", "k", "v"); }, "[S]\r\nk=v\r\n"},
         {"new key after the last key, before blank lines", "[a]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n",
          [](ProfileFile& f) { f.WriteString("a", "z", "3"); }, "[a]\r\nx=1\r\nz=3\r\n\r\n[b]\r\ny=2\r\n"},
-        {"new key after comments and keyless lines stays after the last key",
-         "[a]\r\nx=1\r\n; c\r\nnokey\r\n[b]\r\n",
+        {"new key after comments and keyless lines stays after the last key", "[a]\r\nx=1\r\n; c\r\nnokey\r\n[b]\r\n",
          [](ProfileFile& f) { f.WriteString("a", "z", "3"); }, "[a]\r\nx=1\r\nz=3\r\n; c\r\nnokey\r\n[b]\r\n"},
         {"new key in a section without keys goes under its header", "[a]\r\n;c\r\n\r\n[b]\r\n",
          [](ProfileFile& f) { f.WriteString("a", "k", "v"); }, "[a]\r\nk=v\r\n;c\r\n\r\n[b]\r\n"},
@@ -176,11 +174,10 @@ TEST_F(ProfileFileTest, WritesAndErasesLandWhereWindowsPutsThem)
          [](ProfileFile& f) { f.WriteString("abc", "K2", "2"); }, "[ABC]\r\nk=1\r\nK2=2\r\n"},
         {"new section at the end of a file without final line break", "[a]\r\nx=1",
          [](ProfileFile& f) { f.WriteString("b", "k", "v"); }, "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
-        {"LF file rewritten with CRLF", "[a]\nx=1\n; note\n",
-         [](ProfileFile& f) { f.WriteString("a", "x", "2"); }, "[a]\r\nx=2\r\n; note\r\n"},
-        {"erase takes header and every line up to the next section",
-         "; top\r\n[a]\r\nx=1\r\n;c\r\n\r\n[b]\r\ny=2\r\n", [](ProfileFile& f) { f.EraseSection("A"); },
-         "; top\r\n[b]\r\ny=2\r\n"},
+        {"LF file rewritten with CRLF", "[a]\nx=1\n; note\n", [](ProfileFile& f) { f.WriteString("a", "x", "2"); },
+         "[a]\r\nx=2\r\n; note\r\n"},
+        {"erase takes header and every line up to the next section", "; top\r\n[a]\r\nx=1\r\n;c\r\n\r\n[b]\r\ny=2\r\n",
+         [](ProfileFile& f) { f.EraseSection("A"); }, "; top\r\n[b]\r\ny=2\r\n"},
         {"erase of the last section", "; top\r\n[a]\r\nx=1\r\n\r\n[b]\r\ny=2",
          [](ProfileFile& f) { f.EraseSection("b"); }, "; top\r\n[a]\r\nx=1\r\n\r\n"},
         {"the first of duplicates is written", "[a]\r\nx=1\r\n[b]\r\n[A]\r\nx=2\r\n",
@@ -287,7 +284,9 @@ TEST_F(ProfileFileTest, NothingIsWrittenWhenNothingChanged)
     }
     EXPECT_EQ(fileIdentity(ini), before);
     EXPECT_EQ(readFile(ini), "[a]\nx=1\n");
-    { ProfileFile f(dir / "never.ini"); }
+    {
+        ProfileFile f(dir / "never.ini");
+    }
     EXPECT_FALSE(exists(dir / "never.ini"));
 }
 
@@ -356,7 +355,7 @@ TEST_F(ProfileFileTest, ValuesAreByteStringsCutTo2047OnReading)
     for (int c = 1; c < 256; ++c)
         if (c != '\r' && c != '\n')
             all += static_cast<char>(c);
-    const std::string values[] = {"x" + all + "x", std::string(2047, 'a'), std::string(2048, 'b') + "tail",
+    const std::string values[] = {"x" + all + "x",        std::string(2047, 'a'),   std::string(2048, 'b') + "tail",
                                   std::string(5000, 'c'), std::string("ab\0cd", 5), "\xC3\xA4\xE2\x82\xAC"};
     {
         ProfileFile f(ini);
@@ -473,8 +472,7 @@ TEST_F(ProfileFileTest, DamagedFileKeepsEveryOtherLineOnWrite)
         return s;
     };
     std::string withNul("a=1\0hidden", 10);
-    std::vector<std::string> lines = {
-        "[first]", "k=1", "[garbage]"};
+    std::vector<std::string> lines = {"[first]", "k=1", "[garbage]"};
     for (int i = 0; i < 64; ++i)
         lines.push_back(garbageLine(64));
     lines.push_back("[nul]");
@@ -533,8 +531,7 @@ TEST_F(ProfileFileTest, ThousandsOfSetsStayInOrderAndApart)
         for (int i = 0; i < count; ++i) {
             ASSERT_EQ(names[static_cast<std::size_t>(i)], id(i));
             for (const char* key : {"source", "destination", "filter", "sub", "setname", "date"})
-                ASSERT_EQ(f.ReadString(names[static_cast<std::size_t>(i)], key, ""),
-                          key + std::to_string(i));
+                ASSERT_EQ(f.ReadString(names[static_cast<std::size_t>(i)], key, ""), key + std::to_string(i));
         }
         f.WriteString("set-102500", "date", "stamped");
         f.EraseSection(id(10));

@@ -18,21 +18,18 @@ constexpr std::int64_t kTime = 1600000000;
 class SetStatusTest : public ::testing::Test {
 protected:
 public:
-
     std::string source() const { return dir / "data/docs"; }
     std::string destination() const { return dir / "backup"; }
 
     // A source file and, unless told otherwise, its backup copy with the same
     // content and time.
-    void sourceFile(const std::string& relative, const std::string& content = "content",
-                    std::int64_t utc = kTime)
+    void sourceFile(const std::string& relative, const std::string& content = "content", std::int64_t utc = kTime)
     {
         const std::string path = source() + test::kSep + test::native(relative);
         test::writeFile(path, content);
         test::setMtime(path, utc);
     }
-    void backupFile(const std::string& relative, const std::string& content = "content",
-                    std::int64_t utc = kTime)
+    void backupFile(const std::string& relative, const std::string& content = "content", std::int64_t utc = kTime)
     {
         const std::string path = destination() + test::native("/docs/" + relative);
         test::writeFile(path, content);
@@ -79,12 +76,8 @@ TEST_F(SetStatusTest, MissingDirectoriesAreBlue)
         std::string source;
         std::string destination;
     } cases[] = {
-        {dir / "nothing", destination()},
-        {source(), dir / "nothing"},
-        {"", destination()},
-        {source(), ""},
-        {dir / "plain", destination()},
-        {source(), dir / "plain"},
+        {dir / "nothing", destination()}, {source(), dir / "nothing"}, {"", destination()}, {source(), ""},
+        {dir / "plain", destination()},   {source(), dir / "plain"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source + " -> " + c.destination);
@@ -114,67 +107,82 @@ TEST_F(SetStatusTest, StatusOfATree)
 {
     const TreeCase cases[] = {
         {"no files", [](SetStatusTest&) {}, "*.*", "yes", Current},
-        {"empty filter",
-         [](SetStatusTest& t) { t.sourceFile("a.txt"); },
-         "", "yes", Current},
-        {"filter of separators only",
-         [](SetStatusTest& t) { t.sourceFile("a.txt"); },
-         ";;", "yes", Current},
-        {"filter matches no file",
-         [](SetStatusTest& t) { t.sourceFile("a.txt"); },
-         "*.doc", "yes", Current},
+        {"empty filter", [](SetStatusTest& t) { t.sourceFile("a.txt"); }, "", "yes", Current},
+        {"filter of separators only", [](SetStatusTest& t) { t.sourceFile("a.txt"); }, ";;", "yes", Current},
+        {"filter matches no file", [](SetStatusTest& t) { t.sourceFile("a.txt"); }, "*.doc", "yes", Current},
         {"every copy equal",
          [](SetStatusTest& t) {
-             t.sourceFile("a.txt"); t.backupFile("a.txt");
-             t.sourceFile("S/b.txt"); t.backupFile("S/b.txt");
+             t.sourceFile("a.txt");
+             t.backupFile("a.txt");
+             t.sourceFile("S/b.txt");
+             t.backupFile("S/b.txt");
          },
          "*.*", "yes", Current},
         {"copy missing",
          [](SetStatusTest& t) {
-             t.sourceFile("a.txt"); t.backupFile("a.txt");
+             t.sourceFile("a.txt");
+             t.backupFile("a.txt");
              t.sourceFile("b.txt");
          },
          "*.*", "yes", NotCurrent},
         {"copy missing deep below",
          [](SetStatusTest& t) {
-             t.sourceFile("a.txt"); t.backupFile("a.txt");
+             t.sourceFile("a.txt");
+             t.backupFile("a.txt");
              t.sourceFile("S/T/b.txt");
          },
          "*.*", "yes", NotCurrent},
         {"copy missing below, subdirectories not included",
          [](SetStatusTest& t) {
-             t.sourceFile("a.txt"); t.backupFile("a.txt");
+             t.sourceFile("a.txt");
+             t.backupFile("a.txt");
              t.sourceFile("S/b.txt");
          },
          "*.*", "Yes", Current},
         {"copy missing for a file outside the filter",
          [](SetStatusTest& t) {
-             t.sourceFile("a.txt"); t.backupFile("a.txt");
+             t.sourceFile("a.txt");
+             t.backupFile("a.txt");
              t.sourceFile("b.doc");
          },
          "*.txt", "yes", Current},
         {"copy newer",
-         [](SetStatusTest& t) { t.sourceFile("a.txt"); t.backupFile("a.txt", "content", kTime + 10); },
+         [](SetStatusTest& t) {
+             t.sourceFile("a.txt");
+             t.backupFile("a.txt", "content", kTime + 10);
+         },
          "*.*", "yes", NotCurrent},
         {"copy older",
-         [](SetStatusTest& t) { t.sourceFile("a.txt"); t.backupFile("a.txt", "content", kTime - 10); },
+         [](SetStatusTest& t) {
+             t.sourceFile("a.txt");
+             t.backupFile("a.txt", "content", kTime - 10);
+         },
          "*.*", "yes", NotCurrent},
         {"copy in the same two-second step",
          [](SetStatusTest& t) {
              const std::int64_t even = kTime - platform::currentUtcOffset();
-             t.sourceFile("a.txt", "content", even); t.backupFile("a.txt", "content", even + 1);
+             t.sourceFile("a.txt", "content", even);
+             t.backupFile("a.txt", "content", even + 1);
          },
          "*.*", "yes", Current},
         {"same age, other size",
-         [](SetStatusTest& t) { t.sourceFile("a.txt", "content"); t.backupFile("a.txt", "cont"); },
+         [](SetStatusTest& t) {
+             t.sourceFile("a.txt", "content");
+             t.backupFile("a.txt", "cont");
+         },
          "*.*", "yes", NotCurrent},
         {"same age and size, other content (not read)",
-         [](SetStatusTest& t) { t.sourceFile("a.txt", "content"); t.backupFile("a.txt", "CONTENT"); },
+         [](SetStatusTest& t) {
+             t.sourceFile("a.txt", "content");
+             t.backupFile("a.txt", "CONTENT");
+         },
          "*.*", "yes", Current},
         {"files only in the destination",
          [](SetStatusTest& t) {
-             t.sourceFile("a.txt"); t.backupFile("a.txt");
-             t.backupFile("deleted.txt"); t.backupFile("S/gone.txt");
+             t.sourceFile("a.txt");
+             t.backupFile("a.txt");
+             t.backupFile("deleted.txt");
+             t.backupFile("S/gone.txt");
          },
          "*.*", "yes", Current},
         {"a directory where the copy should be",
@@ -185,35 +193,38 @@ TEST_F(SetStatusTest, StatusOfATree)
          "*.*", "yes", NotCurrent},
         {"hidden source file without a copy",
          [](SetStatusTest& t) {
-             t.sourceFile(".a.txt"); t.sourceFile(".S/b.txt");
+             t.sourceFile(".a.txt");
+             t.sourceFile(".S/b.txt");
              test::makeHidden(t.source() + test::native("/.a.txt"));
              test::makeHidden(t.source() + test::native("/.S"));
          },
          "*.*", "yes", Current},
-        {"before 1980, copy missing",
-         [](SetStatusTest& t) { t.sourceFile("old.txt", "x", -315619200); },
-         "*.*", "yes", NotCurrent},
+        {"before 1980, copy missing", [](SetStatusTest& t) { t.sourceFile("old.txt", "x", -315619200); }, "*.*", "yes",
+         NotCurrent},
         {"before 1980, copy equal",
          [](SetStatusTest& t) {
-             t.sourceFile("old.txt", "x", -315619200); t.backupFile("old.txt", "x", -315619200);
+             t.sourceFile("old.txt", "x", -315619200);
+             t.backupFile("old.txt", "x", -315619200);
          },
          "*.*", "yes", Current},
         {"before 1980, copy a year later",
          [](SetStatusTest& t) {
-             t.sourceFile("old.txt", "x", 283996800); t.backupFile("old.txt", "x", 315532800);
+             t.sourceFile("old.txt", "x", 283996800);
+             t.backupFile("old.txt", "x", 315532800);
          },
          "*.*", "yes", NotCurrent},
-        {"after 2107, copy missing",
-         [](SetStatusTest& t) { t.sourceFile("future.txt", "x", 7271164800); },
-         "*.*", "yes", NotCurrent},
+        {"after 2107, copy missing", [](SetStatusTest& t) { t.sourceFile("future.txt", "x", 7271164800); }, "*.*",
+         "yes", NotCurrent},
         {"after 2107, copy equal",
          [](SetStatusTest& t) {
-             t.sourceFile("future.txt", "x", 7271164800); t.backupFile("future.txt", "x", 7271164800);
+             t.sourceFile("future.txt", "x", 7271164800);
+             t.backupFile("future.txt", "x", 7271164800);
          },
          "*.*", "yes", Current},
         {"2050 source, 2040 copy",
          [](SetStatusTest& t) {
-             t.sourceFile("f.txt", "x", 2524608000); t.backupFile("f.txt", "x", 2208988800);
+             t.sourceFile("f.txt", "x", 2524608000);
+             t.backupFile("f.txt", "x", 2208988800);
          },
          "*.*", "yes", NotCurrent},
     };
@@ -241,13 +252,22 @@ TEST_F(SetStatusTest, TheReportNamesTheFirstChangedFileAndWhy)
     } cases[] = {
         {"no copy", [](SetStatusTest& t) { t.sourceFile("a.txt"); }, "*.*", "a.txt", D::NoCopy},
         {"copy older",
-         [](SetStatusTest& t) { t.sourceFile("a.txt"); t.backupFile("a.txt", "content", kTime - 10); },
+         [](SetStatusTest& t) {
+             t.sourceFile("a.txt");
+             t.backupFile("a.txt", "content", kTime - 10);
+         },
          "*.*", "a.txt", D::CopyOlder},
         {"copy newer",
-         [](SetStatusTest& t) { t.sourceFile("a.txt"); t.backupFile("a.txt", "content", kTime + 10); },
+         [](SetStatusTest& t) {
+             t.sourceFile("a.txt");
+             t.backupFile("a.txt", "content", kTime + 10);
+         },
          "*.*", "a.txt", D::CopyNewer},
         {"same age, other size",
-         [](SetStatusTest& t) { t.sourceFile("a.txt", "content"); t.backupFile("a.txt", "cont"); },
+         [](SetStatusTest& t) {
+             t.sourceFile("a.txt", "content");
+             t.backupFile("a.txt", "cont");
+         },
          "*.*", "a.txt", D::SameAgeOtherSize},
         {"a directory where the copy should be",
          [](SetStatusTest& t) {
@@ -255,14 +275,16 @@ TEST_F(SetStatusTest, TheReportNamesTheFirstChangedFileAndWhy)
              test::makeDirs(t.destination() + test::native("/docs/a.txt"));
          },
          "*.*", "a.txt", D::NoCopy},
-        {"before 1980, copy missing",
-         [](SetStatusTest& t) { t.sourceFile("old.txt", "x", -315619200); },
-         "*.*", "old.txt", D::NoCopy},
+        {"before 1980, copy missing", [](SetStatusTest& t) { t.sourceFile("old.txt", "x", -315619200); }, "*.*",
+         "old.txt", D::NoCopy},
         {"deep below, after equal files",
          [](SetStatusTest& t) {
-             t.sourceFile("a.txt"); t.backupFile("a.txt");
-             t.sourceFile("S/b.txt"); t.backupFile("S/b.txt");
-             t.sourceFile("S/T/c.txt", "content", kTime + 20); t.backupFile("S/T/c.txt");
+             t.sourceFile("a.txt");
+             t.backupFile("a.txt");
+             t.sourceFile("S/b.txt");
+             t.backupFile("S/b.txt");
+             t.sourceFile("S/T/c.txt", "content", kTime + 20);
+             t.backupFile("S/T/c.txt");
          },
          "*.*", "S/T/c.txt", D::CopyOlder},
         // Walk order: pattern by pattern, a directory's own files before its
@@ -271,14 +293,17 @@ TEST_F(SetStatusTest, TheReportNamesTheFirstChangedFileAndWhy)
          [](SetStatusTest& t) {
              t.sourceFile("z.doc");
              t.sourceFile("S/b.txt");
-             t.sourceFile("y.txt", "content"); t.backupFile("y.txt", "other size");
+             t.sourceFile("y.txt", "content");
+             t.backupFile("y.txt", "other size");
          },
          "*.txt;*.doc", "y.txt", D::SameAgeOtherSize},
         {"below before the later pattern",
          [](SetStatusTest& t) {
              t.sourceFile("a.doc");
-             t.sourceFile("a.txt"); t.backupFile("a.txt");
-             t.sourceFile("S/b.txt", "content", kTime - 20); t.backupFile("S/b.txt");
+             t.sourceFile("a.txt");
+             t.backupFile("a.txt");
+             t.sourceFile("S/b.txt", "content", kTime - 20);
+             t.backupFile("S/b.txt");
          },
          "*.txt;*.doc", "S/b.txt", D::CopyNewer},
     };

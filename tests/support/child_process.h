@@ -14,8 +14,8 @@
 namespace arvento::test {
 
 struct ChildReport {
-    bool ran = false;     // the child ended normally
-    std::string output;   // what it wrote
+    bool ran = false; // the child ended normally
+    std::string output; // what it wrote
     bool skipped() const { return output.rfind("skip: ", 0) == 0; }
 };
 
@@ -52,7 +52,7 @@ inline ChildReport runInChild(const std::function<void(const std::function<void(
 inline bool mountSmallFileSystem(const std::string& directory, const std::string& size)
 {
     return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
-        && ::mount("arvento-test", directory.c_str(), "tmpfs", 0, ("size=" + size + ",mode=0755").c_str()) == 0;
+           && ::mount("arvento-test", directory.c_str(), "tmpfs", 0, ("size=" + size + ",mode=0755").c_str()) == 0;
 }
 
 } // namespace arvento::test

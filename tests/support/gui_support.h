@@ -50,8 +50,7 @@ void clearShownMessages();
 int pendingAnswers();
 
 // A control of a window by its object name; fails the test when there is none.
-template <class T = QWidget>
-T* control(const QObject* window, const char* name)
+template <class T = QWidget> T* control(const QObject* window, const char* name)
 {
     T* found = window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
     if (!found)

@@ -16,8 +16,7 @@ struct SetKeys {
         , sub(std::move(sub))
         , filter(std::move(filter))
         , date(std::move(date))
-    {
-    }
+    {}
     std::string name;
     std::string source;
     std::string destination;
@@ -34,7 +33,7 @@ inline std::string section(const std::string& id, const std::string& body)
 inline std::string setBody(const SetKeys& keys)
 {
     return "setname=" + keys.name + "\r\nsource=" + keys.source + "\r\nsub=" + keys.sub + "\r\nfilter=" + keys.filter
-        + "\r\ndestination=" + keys.destination + "\r\n" + (keys.date.empty() ? "" : "date=" + keys.date + "\r\n");
+           + "\r\ndestination=" + keys.destination + "\r\n" + (keys.date.empty() ? "" : "date=" + keys.date + "\r\n");
 }
 
 inline std::string setSection(const std::string& id, const SetKeys& keys)

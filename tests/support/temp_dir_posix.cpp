@@ -182,7 +182,8 @@ std::uint64_t fileIdentity(const std::string& path)
 
 bool sameFile(const std::string& a, const std::string& b)
 {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb {};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev
            && sa.st_ino == sb.st_ino;
 }
@@ -219,7 +220,8 @@ std::string belowAFileText()
 }
 const int kMissingFileError = ENOENT;
 
-ZoneGuard::ZoneGuard(const char* zone) : active_(true)
+ZoneGuard::ZoneGuard(const char* zone)
+    : active_(true)
 {
     if (const char* old = std::getenv("TZ")) {
         hadOld_ = true;

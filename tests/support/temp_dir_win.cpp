@@ -38,8 +38,8 @@ FILETIME fileTimeOf(std::int64_t utcSeconds)
 
 std::int64_t secondsOf(const FILETIME& t)
 {
-    const std::int64_t steps =
-        static_cast<std::int64_t>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+    const std::int64_t steps
+        = static_cast<std::int64_t>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
     const std::int64_t rel = steps - kEpochSteps;
     return rel / 10000000LL - (rel % 10000000LL < 0 ? 1 : 0);
 }
@@ -49,8 +49,7 @@ public:
     File(const std::string& path, DWORD access, DWORD disposition, DWORD flags = FILE_ATTRIBUTE_NORMAL)
         : h_(::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            disposition, flags, nullptr))
-    {
-    }
+    {}
     ~File()
     {
         if (h_ != INVALID_HANDLE_VALUE)

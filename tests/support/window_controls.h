@@ -46,8 +46,7 @@ struct MainControls {
         , Removetask1(control<QAction>(&w, "Removetask1"))
         , ExploreSourceDirectory1(control<QAction>(&w, "ExploreSourceDirectory1"))
         , ExploreDestinationDirectory1(control<QAction>(&w, "ExploreDestinationDirectory1"))
-    {
-    }
+    {}
     QLabel* Image1;
     QLabel* Image2;
     QGroupBox* GroupBox1;
@@ -82,8 +81,7 @@ struct EditorControls {
         , Button4(control<QPushButton>(&w, "Button4"))
         , ComboBox1(control<QComboBox>(&w, "ComboBox1"))
         , ComboBox2(control<QComboBox>(&w, "ComboBox2"))
-    {
-    }
+    {}
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5;
     QLineEdit *Edit1, *Edit2, *Edit3;
     QPushButton *Button1, *Button2, *Button3, *Button4;
@@ -109,8 +107,7 @@ struct RunControls {
         , Button1(control<QPushButton>(&w, "Button1"))
         , Button3(control<QPushButton>(&w, "Button3"))
         , Button4(control<QPushButton>(&w, "Button4"))
-    {
-    }
+    {}
     QLabel *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10, *Label11, *Label12;
     QListView* ListBox1;
     QGroupBox* GroupBox2;
@@ -126,8 +123,7 @@ struct HelpControls {
         , TabSheet2(control<QWidget>(&w, "TabSheet2"))
         , RichEdit1(control<QTextEdit>(&w, "RichEdit1"))
         , Memo1(control<QPlainTextEdit>(&w, "Memo1"))
-    {
-    }
+    {}
     QPushButton* Button1;
     QTabWidget* PageControl1;
     QWidget *TabSheet1, *TabSheet2;
@@ -135,10 +131,22 @@ struct HelpControls {
     QPlainTextEdit* Memo1;
 };
 
-inline MainControls controls(const ui::TForm1& w) { return MainControls(w); }
-inline EditorControls controls(const ui::TForm2& w) { return EditorControls(w); }
-inline RunControls controls(const ui::TForm4& w) { return RunControls(w); }
-inline HelpControls controls(const ui::TForm5& w) { return HelpControls(w); }
+inline MainControls controls(const ui::TForm1& w)
+{
+    return MainControls(w);
+}
+inline EditorControls controls(const ui::TForm2& w)
+{
+    return EditorControls(w);
+}
+inline RunControls controls(const ui::TForm4& w)
+{
+    return RunControls(w);
+}
+inline HelpControls controls(const ui::TForm5& w)
+{
+    return HelpControls(w);
+}
 
 // The run window's pending entries, as the list shows them.
 inline ui::PendingList& pendingOf(const ui::TForm4& w)

@@ -124,7 +124,8 @@ TEST_F(DriveTable, WorkedExamplesOnRealDrives)
         walked.source = top;
         walked.filter = name;
         walked.sub = atRoot ? "no" : "yes";
-        WalkFileList(walked, [&](const std::string& path) { produced.push_back(path); }, Pump());
+        WalkFileList(
+            walked, [&](const std::string& path) { produced.push_back(path); }, Pump());
         EXPECT_EQ(produced, std::vector<std::string> {file});
 
         // The mapping, verbatim.

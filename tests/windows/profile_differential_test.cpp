@@ -79,12 +79,12 @@ View readWithSystem(const std::string& path, const Questions& questions)
     v["sections"] = joinNames(splitZeros(buffer, n));
     for (const auto& [section, key] : questions) {
         char value[2048]; // the buffer the program reads through
-        const DWORD length =
-            ::GetPrivateProfileStringA(section.c_str(), key.c_str(), kDefault, value, sizeof value, path.c_str());
+        const DWORD length
+            = ::GetPrivateProfileStringA(section.c_str(), key.c_str(), kDefault, value, sizeof value, path.c_str());
         v[valueEntry(section, key)] = std::string(value, length);
         // The section's key names, as the profile object lists them.
-        n = ::GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer.data(),
-                                       static_cast<DWORD>(buffer.size()), path.c_str());
+        n = ::GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer.data(), static_cast<DWORD>(buffer.size()),
+                                       path.c_str());
         v[keysEntry(section)] = n > 0 ? "yes" : "no";
     }
     return v;
@@ -103,10 +103,10 @@ View readWithClass(const std::string& path, const Questions& questions)
 }
 
 struct Difference {
-    const char* file;    // the case
-    std::string entry;   // the entry of the view
-    std::string ours;    // the class's answer
-    std::string system;  // the system's answer
+    const char* file; // the case
+    std::string entry; // the entry of the view
+    std::string ours; // the class's answer
+    std::string system; // the system's answer
     const char* why;
 };
 
@@ -139,7 +139,8 @@ void compare(const char* file, const char* what, const View& ours, const View& s
             continue;
         bool listed = false;
         for (const Difference& d : knownDifferences())
-            listed = listed || (d.file == std::string(file) && d.entry == entry && d.ours == value && d.system == other);
+            listed
+                = listed || (d.file == std::string(file) && d.entry == entry && d.ours == value && d.system == other);
         EXPECT_TRUE(listed) << what << ": " << entry << ": class \"" << value << "\", system \"" << other << "\"";
     }
 }
@@ -167,19 +168,35 @@ TEST(ProfileDifferential, BothReadTheSameFilesAlike)
          "filter='*.doc;*.pdf'\r\nmixed=\"half'\r\nonequote=\"\r\ninner=a \"b\" c\r\nempty=\r\nblankvalue=   \r\n"
          "quotedEmpty=\"\"\r\n;date=commented\r\neq=a=b\r\n\r\n[Beta]\nkey=lf line\ntabbed\t=\tx\t\n"
          "[Gamma]\r\nlast=no line break   ",
-         {{"Alpha", "setname"}, {"alpha", "source"}, {"Alpha", "filter"}, {"Alpha", "mixed"}, {"Alpha", "onequote"},
-          {"Alpha", "inner"}, {"Alpha", "empty"}, {"Alpha", "blankvalue"}, {"Alpha", "quotedEmpty"},
-          {"Alpha", "date"}, {"Alpha", ";date"}, {"Alpha", "eq"}, {"Beta", "key"}, {"Beta", "TABBED"},
-          {"Gamma", "last"}, {" Alpha ", "setname"}, {"Alpha", " setname "}}},
+         {{"Alpha", "setname"},
+          {"alpha", "source"},
+          {"Alpha", "filter"},
+          {"Alpha", "mixed"},
+          {"Alpha", "onequote"},
+          {"Alpha", "inner"},
+          {"Alpha", "empty"},
+          {"Alpha", "blankvalue"},
+          {"Alpha", "quotedEmpty"},
+          {"Alpha", "date"},
+          {"Alpha", ";date"},
+          {"Alpha", "eq"},
+          {"Beta", "key"},
+          {"Beta", "TABBED"},
+          {"Gamma", "last"},
+          {" Alpha ", "setname"},
+          {"Alpha", " setname "}}},
         {"long values",
-         "[s]\r\nk1=" + std::string(2047, 'a') + "\r\nk2=" + std::string(2048, 'b') + "x\r\nk3="
-             + std::string(5000, 'c') + "\r\n",
+         "[s]\r\nk1=" + std::string(2047, 'a') + "\r\nk2=" + std::string(2048, 'b')
+             + "x\r\nk3=" + std::string(5000, 'c') + "\r\n",
          {{"s", "k1"}, {"s", "k2"}, {"s", "k3"}}},
-        {"bytes beyond ASCII", "[s\xe4]\r\nk=caf\xe9 \xff\x81\r\n[S\xc4]\r\nk=upper\r\n",
+        {"bytes beyond ASCII",
+         "[s\xe4]\r\nk=caf\xe9 \xff\x81\r\n[S\xc4]\r\nk=upper\r\n",
          {{"s\xe4", "k"}, {"S\xc4", "k"}}},
-        {"empty sections and sections without keys", "[a]\r\n[b]\r\n; only a comment\r\n[c]\r\nk=v\r\n",
+        {"empty sections and sections without keys",
+         "[a]\r\n[b]\r\n; only a comment\r\n[c]\r\nk=v\r\n",
          {{"a", "k"}, {"b", "k"}, {"c", "k"}}},
-        {"duplicate sections and keys", "[a]\r\nx=1\r\nx=2\r\n[b]\r\ny=1\r\n[A]\r\nx=3\r\nonly=second\r\n",
+        {"duplicate sections and keys",
+         "[a]\r\nx=1\r\nx=2\r\n[b]\r\ny=1\r\n[A]\r\nx=3\r\nonly=second\r\n",
          {{"a", "x"}, {"A", "only"}, {"b", "y"}}},
         {"lines that are no key", "[a]\r\nnovalue\r\n=nokey\r\nk=v\r\n", {{"a", "novalue"}, {"a", ""}, {"a", "k"}}},
         {"keys before the first section", "k=top\r\n[a]\r\nk=v\r\n", {{"a", "k"}, {"", "k"}}},
@@ -224,7 +241,8 @@ void applyWithSystem(const std::string& path, const std::vector<Operation>& oper
 {
     for (const Operation& op : operations) {
         if (op.kind == Operation::Write)
-            ASSERT_TRUE(::WritePrivateProfileStringA(op.section.c_str(), op.key.c_str(), op.value.c_str(), path.c_str()));
+            ASSERT_TRUE(
+                ::WritePrivateProfileStringA(op.section.c_str(), op.key.c_str(), op.value.c_str(), path.c_str()));
         else
             ::WritePrivateProfileStringA(op.section.c_str(), nullptr, nullptr, path.c_str());
     }
@@ -277,20 +295,30 @@ TEST(ProfileDifferential, WhatEitherWritesBothReadTheSame)
                                 + "]\r\nsetname=Mail\r\nsource=C:\\Mail\r\nsub=no\r\nfilter=*.eml\r\n"
                                 + "destination=E:\\Backup\r\n";
     const WriteCase cases[] = {
-        {"adding two sets and running one", std::nullopt, addTwoAndRun, setQuestions({kId1, kId2}),
+        {"adding two sets and running one",
+         std::nullopt,
+         addTwoAndRun,
+         setQuestions({kId1, kId2}),
          {{"sections", std::string("[") + kId1 + "][" + kId2 + "]"}, {valueEntry(kId1, "date"), "12/15/2009"}}},
-        {"editing a set that has run", twoSets, edit, setQuestions({kId1, kId2}),
+        {"editing a set that has run",
+         twoSets,
+         edit,
+         setQuestions({kId1, kId2}),
          {{"sections", std::string("[") + kId2 + "][" + kId1 + "]"},
           {valueEntry(kId1, "setname"), "Docs2"},
           {valueEntry(kId1, "date"), kDefault}}},
-        {"removing sets", twoSets,
-         {{Operation::Erase, kId2, "", ""}, {Operation::Erase, "missing", "", ""}}, setQuestions({kId1, kId2}),
+        {"removing sets",
+         twoSets,
+         {{Operation::Erase, kId2, "", ""}, {Operation::Erase, "missing", "", ""}},
+         setQuestions({kId1, kId2}),
          {{"sections", std::string("[") + kId1 + "]"}, {valueEntry(kId2, "setname"), kDefault}}},
-        {"names in other letter case", "[abc]\r\nKey=1\r\n",
+        {"names in other letter case",
+         "[abc]\r\nKey=1\r\n",
          {{Operation::Write, "ABC", "KEY", "2"}, {Operation::Write, "Abc", "new", "3"}},
          {{"abc", "key"}, {"ABC", "NEW"}},
          {{"sections", "[abc]"}, {valueEntry("abc", "key"), "2"}, {valueEntry("ABC", "NEW"), "3"}}},
-        {"values with blanks, quotes and more than 2047 bytes", "[s]\r\n",
+        {"values with blanks, quotes and more than 2047 bytes",
+         "[s]\r\n",
          {{Operation::Write, "s", "blanks", "  two  "},
           {Operation::Write, "s", "quoted", "\"C:\\Program Files\""},
           {Operation::Write, "s", "single", "'x'"},
@@ -298,7 +326,12 @@ TEST(ProfileDifferential, WhatEitherWritesBothReadTheSame)
           {Operation::Write, "s", "empty", ""},
           {Operation::Write, "s", "long", std::string(3000, 'l')},
           {Operation::Write, "s", "ansi", "caf\xe9 \xff"}},
-         {{"s", "blanks"}, {"s", "quoted"}, {"s", "single"}, {"s", "half"}, {"s", "empty"}, {"s", "long"},
+         {{"s", "blanks"},
+          {"s", "quoted"},
+          {"s", "single"},
+          {"s", "half"},
+          {"s", "empty"},
+          {"s", "long"},
           {"s", "ansi"}},
          {{valueEntry("s", "blanks"), "two"},
           {valueEntry("s", "quoted"), "C:\\Program Files"},
@@ -330,8 +363,7 @@ TEST(ProfileDifferential, WhatEitherWritesBothReadTheSame)
             EXPECT_EQ(reference.at(entry), value) << entry;
         compare(c.name, "written by the class, read by the system", reference, readWithSystem(byClass, c.questions));
         compare(c.name, "written by the system, read by the class", reference, readWithClass(bySystem, c.questions));
-        compare(c.name, "written by the system, read by the system", reference,
-                readWithSystem(bySystem, c.questions));
+        compare(c.name, "written by the system, read by the system", reference, readWithSystem(bySystem, c.questions));
     }
 }
 

@@ -26,9 +26,9 @@ using Names = std::set<std::string>;
 
 // Names of one directory, none equal to another without regard to case.
 const std::vector<std::string> kNames = {
-    "a",          "ab",          "abc",        "a.txt",         "B.TXT",    "notes.Txt",  "report.doc",
-    "Report2.DOC", "report.docx", "readme",     "README.md",     "x.y.z",    "data.tar.gz", "photo.jpeg",
-    "Makefile",   "setup.exe",   "archive.7z", "longfilename.text",
+    "a",           "ab",          "abc",         "a.txt",     "B.TXT",      "notes.Txt",
+    "report.doc",  "Report2.DOC", "report.docx", "readme",    "README.md",  "x.y.z",
+    "data.tar.gz", "photo.jpeg",  "Makefile",    "setup.exe", "archive.7z", "longfilename.text",
 };
 
 struct Search {
@@ -86,17 +86,15 @@ protected:
 TEST_F(WildcardDifferential, OrdinaryPatternsSelectTheSameLongNames)
 {
     const char* patterns[] = {
-        "*",       "*.*",    "**",          "*.txt",   "*.TXT",  "*.gz",      "*.tar.gz", "*.jpeg",
-        "*.7z",    "a*",     "A*",          "re*",     "report.*", "Report?.doc", "???.txt", "?.txt",
-        "a?c",     "a?",     "??",          "*e*",     "x.?.z",  "*.y.*",     "data*gz",  "readme",
-        "README",  "makefile", "*file",     "s*.exe",  "*.text", "long*",     "nothing*", "*.docx",
-        "?????2.doc", "*m*.md",
+        "*",      "*.*",    "**",    "*.txt",    "*.TXT",       "*.gz",       "*.tar.gz", "*.jpeg",   "*.7z",
+        "a*",     "A*",     "re*",   "report.*", "Report?.doc", "???.txt",    "?.txt",    "a?c",      "a?",
+        "??",     "*e*",    "x.?.z", "*.y.*",    "data*gz",     "readme",     "README",   "makefile", "*file",
+        "s*.exe", "*.text", "long*", "nothing*", "*.docx",      "?????2.doc", "*m*.md",
     };
     for (const char* pattern : patterns) {
         const Names system = systemSearch(dir.path(), pattern).names;
         const Names ours = matcherSelection(pattern);
-        EXPECT_EQ(system, ours) << "pattern \"" << pattern << "\": system" << show(system) << "; matcher"
-                                << show(ours);
+        EXPECT_EQ(system, ours) << "pattern \"" << pattern << "\": system" << show(system) << "; matcher" << show(ours);
     }
 }
 
@@ -141,12 +139,11 @@ TEST_F(WildcardDifferential, ShortNamesAndDosRulesAreListedNotReproduced)
             expected.insert(name);
         }
         if (wine) {
-            EXPECT_EQ(system.names, expected)
-                << "pattern \"" << d.pattern << "\" (" << d.why << "): system" << show(system.names) << "; matcher"
-                << show(ours);
+            EXPECT_EQ(system.names, expected) << "pattern \"" << d.pattern << "\" (" << d.why << "): system"
+                                              << show(system.names) << "; matcher" << show(ours);
         } else {
-            std::cout << "pattern \"" << d.pattern << "\": system" << show(system.names) << "; matcher"
-                      << show(ours) << "\n";
+            std::cout << "pattern \"" << d.pattern << "\": system" << show(system.names) << "; matcher" << show(ours)
+                      << "\n";
         }
     }
     if (wine) {
@@ -171,15 +168,15 @@ TEST_F(WildcardDifferential, TheWalkSelectsWhatTheSystemSearchSelects)
     for (const char* pattern : {"*.Doc", "*.tex", "RE*.*", "*.txt", "a?"}) {
         Names walked;
         WalkFileList(
-            setWith(pattern),
-            [&](const std::string& path) { walked.insert(path.substr(dir.path().size() + 1)); }, Pump());
+            setWith(pattern), [&](const std::string& path) { walked.insert(path.substr(dir.path().size() + 1)); },
+            Pump());
         EXPECT_EQ(walked, systemSearch(dir.path(), pattern).names) << pattern;
     }
     if (test::underWine()) {
         Names walked;
         WalkFileList(
-            setWith("*.doc"),
-            [&](const std::string& path) { walked.insert(path.substr(dir.path().size() + 1)); }, Pump());
+            setWith("*.doc"), [&](const std::string& path) { walked.insert(path.substr(dir.path().size() + 1)); },
+            Pump());
         EXPECT_EQ(walked, (Names {"report.doc", "Report2.DOC", "report.docx"}));
     }
 }

@@ -6,7 +6,10 @@
 
 namespace arvento::ui {
 
-Anchors::Anchors(QWidget* parent) : QObject(parent), parent_(parent), designSize_(parent->size())
+Anchors::Anchors(QWidget* parent)
+    : QObject(parent)
+    , parent_(parent)
+    , designSize_(parent->size())
 {
     parent->installEventFilter(this);
 }
@@ -46,8 +49,8 @@ void Anchors::apply()
         int x, w, y, h;
         place(e.edges & Qt::LeftEdge, e.edges & Qt::RightEdge, e.design.x(), e.design.width(), designSize_.width(),
               now.width(), x, w);
-        place(e.edges & Qt::TopEdge, e.edges & Qt::BottomEdge, e.design.y(), e.design.height(),
-              designSize_.height(), now.height(), y, h);
+        place(e.edges & Qt::TopEdge, e.edges & Qt::BottomEdge, e.design.y(), e.design.height(), designSize_.height(),
+              now.height(), y, h);
         e.widget->setGeometry(x, y, w, h);
     }
 }

@@ -4,10 +4,11 @@
 
 namespace arvento::ui {
 
-template <class F>
-class AtExit {
+template <class F> class AtExit {
 public:
-    explicit AtExit(F f) : f_(std::move(f)) {}
+    explicit AtExit(F f)
+        : f_(std::move(f))
+    {}
     ~AtExit() { f_(); }
     AtExit(const AtExit&) = delete;
     AtExit& operator=(const AtExit&) = delete;

@@ -95,8 +95,8 @@ namespace {
 class MessageDialog : public QDialog {
 public:
     MessageDialog(const QString& title, const QString& text, DlgType type, MsgButtons buttons, QWidget* parent)
-        : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                              | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+        : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                              | Qt::WindowCloseButtonHint)
         , escapeResult_(EscapeResult(buttons))
     {
         setWindowTitle(title);
@@ -145,8 +145,8 @@ public:
         textLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
         const QScreen* screen = QGuiApplication::primaryScreen();
         const int maxWidth = screen ? screen->geometry().width() / 2 : 640;
-        const QRect needed = QFontMetrics(textLabel->font())
-                                 .boundingRect(QRect(0, 0, maxWidth, 100000), Qt::TextWordWrap, shownText);
+        const QRect needed
+            = QFontMetrics(textLabel->font()).boundingRect(QRect(0, 0, maxWidth, 100000), Qt::TextWordWrap, shownText);
         textLabel->setWordWrap(needed.width() >= maxWidth - 4);
         textLabel->setFixedWidth(std::min(maxWidth, needed.width() + 2));
         body->addWidget(textLabel, 1);
@@ -214,8 +214,7 @@ private:
     std::vector<Letter> letters_;
 };
 
-int runBox(const QString& title, const QString& text, DlgType type, MsgButtons buttons, bool positioned, int x,
-           int y)
+int runBox(const QString& title, const QString& text, DlgType type, MsgButtons buttons, bool positioned, int x, int y)
 {
     ShownMessage shown;
     shown.title = title;

@@ -70,7 +70,7 @@ struct ShownMessage {
     DlgType type = DlgType::Custom;
     MsgButtons buttons = 0;
     bool positioned = false; // MessageDlgPos with an offset
-    int x = -1;              // as requested; -1 = centred
+    int x = -1; // as requested; -1 = centred
     int y = -1;
     int result = mrNone;
 };

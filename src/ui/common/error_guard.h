@@ -10,8 +10,7 @@ namespace arvento::ui {
 void ReportEscapedError(const std::exception& error);
 void ReportUnknownError();
 
-template <class F>
-void Guard(F&& handler) noexcept
+template <class F> void Guard(F&& handler) noexcept
 {
     try {
         std::forward<F>(handler)();
@@ -23,8 +22,7 @@ void Guard(F&& handler) noexcept
 }
 
 // A slot for connect(): the member function runs inside Guard.
-template <class T>
-auto Guarded(T* object, void (T::*handler)())
+template <class T> auto Guarded(T* object, void (T::*handler)())
 {
     return [object, handler] { Guard([&] { (object->*handler)(); }); };
 }

@@ -48,8 +48,8 @@ TForm2::TForm2(QWidget* owner, EditorRequest request)
 {
     ui_->setupUi(this);
     // A fixed dialog frame with the close button only.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(342, 253);
     keyPreview_ = new KeyPreview(this, [this](QKeyEvent* event) { return FormKeyDown(event->key()); });
     connect(ui_->Button1, &QPushButton::clicked, this, Guarded(this, &TForm2::Button1Click));
@@ -73,7 +73,8 @@ void TForm2::FormCreate()
         QLabel* label;
         QWidget* box;
         bool keepRightEdge; // lined up with the boxes above and below
-    } rows[] = {{ui_->Label1, ui_->Edit1, true}, {ui_->Label4, ui_->ComboBox1, false}, {ui_->Label3, ui_->ComboBox2, true}};
+    } rows[]
+        = {{ui_->Label1, ui_->Edit1, true}, {ui_->Label4, ui_->ComboBox1, false}, {ui_->Label3, ui_->ComboBox2, true}};
     for (const auto& row : rows) {
         const int left = row.label->geometry().right() + 1 + kLabelGap;
         if (left <= row.box->x())
@@ -91,8 +92,8 @@ void TForm2::FormCreate()
         button->setAutoDefault(false);
     ui_->Button3->setDefault(true);
     // The drop-down list is wide enough for the longest preset.
-    ui_->ComboBox2->view()->setMinimumWidth(ui_->ComboBox2->view()->sizeHintForColumn(0) +
-                                       2 * ui_->ComboBox2->view()->frameWidth());
+    ui_->ComboBox2->view()->setMinimumWidth(ui_->ComboBox2->view()->sizeHintForColumn(0)
+                                            + 2 * ui_->ComboBox2->view()->frameWidth());
 
     ui_->ComboBox1->setCurrentIndex(0);
     ui_->ComboBox2->setCurrentIndex(-1);

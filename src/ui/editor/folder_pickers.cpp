@@ -283,9 +283,9 @@ private:
 class NoBrowsingHistory {
 public:
     NoBrowsingHistory()
-        : previous_(QFileInfo(QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("QtProject"))
-                                  .fileName())
-                        .absolutePath())
+        : previous_(
+            QFileInfo(QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("QtProject")).fileName())
+                .absolutePath())
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
     }
@@ -306,8 +306,8 @@ struct WithoutHistory {
 };
 
 // Shows one folder dialog; on confirmation sets chosen and returns true.
-bool runFolderDialog(const QString& caption, const std::string& root, const std::string& start,
-                     unsigned flags, std::string& chosen)
+bool runFolderDialog(const QString& caption, const std::string& root, const std::string& start, unsigned flags,
+                     std::string& chosen)
 {
     FolderDialogRequest request;
     request.caption = caption;
@@ -373,8 +373,8 @@ bool SelectDirectory(const QString& caption, const std::string& root, std::strin
     return true;
 }
 
-bool BrowseForDirectory(const QString& caption, const std::string& root, std::string& directory,
-                        bool showEdit, bool showFiles, bool allowNewFolder)
+bool BrowseForDirectory(const QString& caption, const std::string& root, std::string& directory, bool showEdit,
+                        bool showFiles, bool allowNewFolder)
 {
     if (!isDirectory(directory))
         directory.clear();

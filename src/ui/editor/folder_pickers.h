@@ -14,9 +14,9 @@ namespace arvento::ui {
 
 // Browse flags: the options of a folder browser, with the values the Windows
 // shell gives them, so that a picker is described the same way everywhere.
-inline constexpr unsigned BIF_RETURNONLYFSDIRS = 0x0001;  // only file-system folders can be confirmed
-inline constexpr unsigned BIF_EDITBOX = 0x0010;           // an edit box for typing a folder name
-inline constexpr unsigned BIF_NEWDIALOGSTYLE = 0x0040;    // new-style dialog (with a new-folder button)
+inline constexpr unsigned BIF_RETURNONLYFSDIRS = 0x0001; // only file-system folders can be confirmed
+inline constexpr unsigned BIF_EDITBOX = 0x0010; // an edit box for typing a folder name
+inline constexpr unsigned BIF_NEWDIALOGSTYLE = 0x0040; // new-style dialog (with a new-folder button)
 inline constexpr unsigned BIF_NONEWFOLDERBUTTON = 0x0200; // no new-folder button
 inline constexpr unsigned BIF_BROWSEINCLUDEFILES = 0x4000; // files are listed as well as folders
 
@@ -38,14 +38,14 @@ bool SelectDirectory(const QString& caption, const std::string& root, std::strin
 //
 // A chosen folder is given as an absolute path without a trailing separator,
 // except the file-system root, which is "/".
-bool BrowseForDirectory(const QString& caption, const std::string& root, std::string& directory,
-                        bool showEdit, bool showFiles, bool allowNewFolder);
+bool BrowseForDirectory(const QString& caption, const std::string& root, std::string& directory, bool showEdit,
+                        bool showFiles, bool allowNewFolder);
 
 // --- test hook ---------------------------------------------------------
 // What a picker asked for, as handed to the hook with the configured dialog.
 struct FolderDialogRequest {
     QString caption;
-    std::string root;        // the top folder in force, empty = none
+    std::string root; // the top folder in force, empty = none
     std::string preselected; // the folder selected at opening, empty = none
     unsigned flags = 0;
 };

@@ -61,8 +61,8 @@ TForm5::TForm5(QWidget* parent)
 {
     ui_->setupUi(this);
     // A fixed dialog frame with the close button only.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(385, 384);
     keyPreview_ = new KeyPreview(this, [this](QKeyEvent* event) { return FormKeyDown(event->key()); });
     connect(ui_->Button1, &QPushButton::clicked, this, &TForm5::Button1Click);

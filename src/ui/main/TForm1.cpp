@@ -88,7 +88,9 @@ int storedCoordinate(QSettings& store, const QString& name, int def)
 } // namespace
 
 TForm1::TForm1(SetFileLocation setFile, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::TForm1Form>()), setFile_(std::move(setFile))
+    : QWidget(parent)
+    , ui_(std::make_unique<Ui::TForm1Form>())
+    , setFile_(std::move(setFile))
 {
     ui_->setupUi(this);
     FormCreate();
@@ -136,9 +138,8 @@ void TForm1::FormCreate()
     ui_->ListView1->setColumnWidth(1, 150);
     ui_->ListView1->installEventFilter(this);
     ui_->ListView1->viewport()->installEventFilter(this);
-    connect(ui_->ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        Guard([&] { showPopupMenu(pos); });
-    });
+    connect(ui_->ListView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { Guard([&] { showPopupMenu(pos); }); });
 
     // The context menu; every item is always enabled.
     PopupMenu1 = new QMenu(this);
@@ -172,7 +173,8 @@ void TForm1::FormCreate()
     connect(ui_->BitBtn4, &QPushButton::clicked, this, Guarded(this, &TForm1::BitBtn4Click));
 
     // One centred panel with the credits line.
-    StatusPanel = new QLabel(QStringLiteral("Arvento 2.3  \u00b7  \u00a9 2026 The Arvento developers"), ui_->StatusBar1);
+    StatusPanel
+        = new QLabel(QStringLiteral("Arvento 2.3  \u00b7  \u00a9 2026 The Arvento developers"), ui_->StatusBar1);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
     StatusPanel->setAlignment(Qt::AlignCenter);
     ui_->StatusBar1->addWidget(StatusPanel, 1);
@@ -346,8 +348,7 @@ void TForm1::focusList(const std::string& setId)
         for (int row = 0; row < list->topLevelItemCount(); ++row) {
             if (SetIdAt(row) == setId) {
                 // The keyboard's place only: the selection is not touched.
-                list->selectionModel()->setCurrentIndex(list->model()->index(row, 0),
-                                                        QItemSelectionModel::NoUpdate);
+                list->selectionModel()->setCurrentIndex(list->model()->index(row, 0), QItemSelectionModel::NoUpdate);
                 break;
             }
         }

@@ -58,7 +58,7 @@ public:
 
     // Commands of the context menu, the Delete key, the double click and the buttons.
     void ListView1DblClick(); // Run set
-    void BitBtn1Click();      // Run all sets
+    void BitBtn1Click(); // Run all sets
     void Addtask1Click();
     void Edittask1Click();
     void BitBtn3Click(); // Help/License

@@ -24,16 +24,17 @@ namespace {
 QString directoryNotFound(const char* which)
 {
     const QString kind = QString::fromLatin1(which);
-    return kind + QStringLiteral(" Directory Not Found.\r\n"
-                                 "\r\n"
-                                 "Possible Reasons:\r\n"
-                                 "\r\n"
-                                 "1) Media not present. If removable media, please reinsert or reconnect.\r\n"
-                                 "\r\n"
-                                 "2) Directory Renamed or Moved by User.\r\n"
-                                 "If this is the case, please right click on set name and chose edit set option.\r\n"
-                                 "Select a different location on ")
-        + kind + QStringLiteral(" Directory.");
+    return kind
+           + QStringLiteral(" Directory Not Found.\r\n"
+                            "\r\n"
+                            "Possible Reasons:\r\n"
+                            "\r\n"
+                            "1) Media not present. If removable media, please reinsert or reconnect.\r\n"
+                            "\r\n"
+                            "2) Directory Renamed or Moved by User.\r\n"
+                            "If this is the case, please right click on set name and chose edit set option.\r\n"
+                            "Select a different location on ")
+           + kind + QStringLiteral(" Directory.");
 }
 
 } // namespace

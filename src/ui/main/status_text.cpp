@@ -16,7 +16,7 @@ QString missingDirectoryText(const SetStatusReport& report)
                       : QStringLiteral("No destination directory is set.");
     return (source ? QStringLiteral("Source directory not found: ")
                    : QStringLiteral("Destination directory not found: "))
-        + ShownPath(report.missingPath);
+           + ShownPath(report.missingPath);
 }
 
 QString changedFileText(const ChangedFile& changed)

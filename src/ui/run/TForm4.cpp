@@ -79,7 +79,8 @@ void TForm4::FormCreate()
     const auto after = [](QLabel* caption) { return caption->geometry().right() + 1 + gap; };
     const int nameRight = ui_->Label9->geometry().right();
     if (after(ui_->Label6) > ui_->Label9->x())
-        ui_->Label9->setGeometry(after(ui_->Label6), ui_->Label9->y(), nameRight + 1 - after(ui_->Label6), ui_->Label9->height());
+        ui_->Label9->setGeometry(after(ui_->Label6), ui_->Label9->y(), nameRight + 1 - after(ui_->Label6),
+                                 ui_->Label9->height());
     if (after(ui_->Label3) > ui_->Label4->x())
         ui_->Label4->move(after(ui_->Label3), ui_->Label4->y());
     if (after(ui_->Label7) > ui_->Label8->x()) {
@@ -188,8 +189,8 @@ void TForm4::RunPass()
     // What the pass learns about the folders (letter-case twins, names the
     // drive refuses) holds for every pass of this window.
     if (!passEntry_)
-        passEntry_ =
-            std::make_unique<PassEntry>(BackupMapping(request_.set.source, request_.set.destination), *copyStep_);
+        passEntry_
+            = std::make_unique<PassEntry>(BackupMapping(request_.set.source, request_.set.destination), *copyStep_);
     const int turns = pending_->count();
     std::exception_ptr failure;
     for (int turn = 0; turn < turns && !pending_->empty(); ++turn) {
@@ -292,7 +293,8 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event)
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         // Anywhere in the list, as the list box reports it: the selected entry
         // opens, once the list has dealt with the click itself.
-        QMetaObject::invokeMethod(this, [this] { Guard([this] { ListBox1DblClick(); }); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Guard([this] { ListBox1DblClick(); }); }, Qt::QueuedConnection);
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -340,7 +342,8 @@ void TForm4::ShowLater()
     if (showQueued_)
         return;
     showQueued_ = true;
-    QMetaObject::invokeMethod(this, [this] { ShowNow(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { ShowNow(); }, Qt::QueuedConnection);
 }
 
 void TForm4::ShowCounts()

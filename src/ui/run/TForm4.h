@@ -50,10 +50,10 @@ public:
     ~TForm4() override;
 
     // Handlers.
-    void FormActivate();     // shown: list the files
-    void Button4Click();     // Start
-    void Button1Click();     // Stop/Pause
-    void Button3Click();     // Close
+    void FormActivate(); // shown: list the files
+    void Button4Click(); // Start
+    void Button1Click(); // Stop/Pause
+    void Button3Click(); // Close
     void ListBox1DblClick(); // open the selected entry
 
     // The copy step on one entry (see run/copy_step.h).

@@ -58,7 +58,8 @@ void PendingList::append(const std::string& path)
 
     if (!publishQueued_) {
         publishQueued_ = true;
-        QMetaObject::invokeMethod(this, [this] { publish(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { publish(); }, Qt::QueuedConnection);
     }
 }
 
@@ -85,8 +86,8 @@ void PendingList::removeFirst()
     // before the new top entry's are no longer used.
     const std::uint32_t directory = entries_.empty() ? firstDirectory_ + static_cast<std::uint32_t>(directories_.size())
                                                      : entries_.front().directory;
-    const std::uint32_t block = entries_.empty() ? firstBlock_ + static_cast<std::uint32_t>(blocks_.size())
-                                                 : entries_.front().block;
+    const std::uint32_t block
+        = entries_.empty() ? firstBlock_ + static_cast<std::uint32_t>(blocks_.size()) : entries_.front().block;
     for (; firstDirectory_ < directory; ++firstDirectory_)
         directories_.pop_front();
     for (; firstBlock_ < block; ++firstBlock_)

@@ -57,8 +57,8 @@ private:
 
     std::deque<Entry> entries_;
     std::deque<std::string> directories_; // each with its separator
-    std::deque<std::string> blocks_;      // names, each block filled up to its capacity
-    std::uint32_t firstDirectory_ = 0;    // the number of directories_.front()
+    std::deque<std::string> blocks_; // names, each block filled up to its capacity
+    std::uint32_t firstDirectory_ = 0; // the number of directories_.front()
     std::uint32_t firstBlock_ = 0;
     int shown_ = 0; // rows the views know of, from the top
     bool publishQueued_ = false;

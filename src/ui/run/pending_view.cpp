@@ -40,7 +40,7 @@ QRect PendingView::rowsRect(int first, int last) const
 bool PendingView::isOurs(const QModelIndex& index) const
 {
     return index.isValid() && index.model() == model() && index.parent() == rootIndex()
-        && index.column() == modelColumn();
+           && index.column() == modelColumn();
 }
 
 QRect PendingView::visualRect(const QModelIndex& index) const

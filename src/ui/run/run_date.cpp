@@ -38,8 +38,7 @@ QString RunDateText(const QDateTime& when, const QLocale& locale)
     const QTime time = when.time();
     if (time.hour() == 0 && time.minute() == 0 && time.second() == 0)
         return date;
-    return date + QLatin1Char(' ')
-           + locale.toString(time, WithoutTimeZone(locale.timeFormat(QLocale::LongFormat)));
+    return date + QLatin1Char(' ') + locale.toString(time, WithoutTimeZone(locale.timeFormat(QLocale::LongFormat)));
 }
 
 } // namespace arvento::ui

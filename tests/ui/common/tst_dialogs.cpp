@@ -125,8 +125,7 @@ private slots:
         QTest::newRow("OK") << uint(mbOK) << int(mrOk) << int(mrOk) << int(mrCancel);
         QTest::newRow("Yes No") << uint(mbYes | mbNo) << int(mrYes) << int(mrNo) << int(mrCancel);
         QTest::newRow("OK Cancel") << uint(mbOK | mbCancel) << int(mrOk) << int(mrCancel) << int(mrCancel);
-        QTest::newRow("Yes No Cancel") << uint(mbYes | mbNo | mbCancel) << int(mrYes) << int(mrCancel)
-                                       << int(mrCancel);
+        QTest::newRow("Yes No Cancel") << uint(mbYes | mbNo | mbCancel) << int(mrYes) << int(mrCancel) << int(mrCancel);
         QTest::newRow("prompt") << uint(mbYes | mbNo | mbNoToAll | mbYesToAll) << int(mrYes) << int(mrNo)
                                 << int(mrCancel);
     }
@@ -199,13 +198,20 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Disk full" << "Disk full.";
-        QTest::newRow("already a stop") << "Done." << "Done.";
-        QTest::newRow("exclamation sorts before") << "Process aborted !" << "Process aborted !";
-        QTest::newRow("hyphen sorts before") << "a-" << "a-";
-        QTest::newRow("slash sorts after") << "/tmp/" << "/tmp/.";
-        QTest::newRow("digit") << "code 5" << "code 5.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter") << "Disk full"
+                                << "Disk full.";
+        QTest::newRow("already a stop") << "Done."
+                                        << "Done.";
+        QTest::newRow("exclamation sorts before") << "Process aborted !"
+                                                  << "Process aborted !";
+        QTest::newRow("hyphen sorts before") << "a-"
+                                             << "a-";
+        QTest::newRow("slash sorts after") << "/tmp/"
+                                           << "/tmp/.";
+        QTest::newRow("digit") << "code 5"
+                               << "code 5.";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void fullStopRule()
     {

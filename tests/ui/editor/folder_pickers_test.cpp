@@ -104,9 +104,9 @@ void FolderPickersTest::flagsFollowTheArgumentsAndTheDialogHonoursThem()
         unsigned flags;
     };
     const Case cases[] = {
-        {false, false, true, 0x0041},  {false, false, false, 0x0241}, {true, false, true, 0x0051},
-        {false, true, true, 0x4041},   {true, true, true, 0x4051},    {true, true, false, 0x4251},
-        {true, false, false, 0x0251},  {false, true, false, 0x4241},
+        {false, false, true, 0x0041}, {false, false, false, 0x0241}, {true, false, true, 0x0051},
+        {false, true, true, 0x4041},  {true, true, true, 0x4051},    {true, true, false, 0x4251},
+        {true, false, false, 0x0251}, {false, true, false, 0x4241},
     };
     for (const Case& c : cases) {
         const QByteArray name = QByteArray::number(c.flags, 16);
@@ -160,8 +160,8 @@ void FolderPickersTest::preselectionOnlyForAnExistingDirectory()
         {tmp / "docs", true},
         {tmp / "docs/", true},
         {tmp / "missing", false},
-        {tmp / "file.txt", false},         // a file is not a directory
-        {tmp / "file.txt/under", false},   // a path under a regular file
+        {tmp / "file.txt", false}, // a file is not a directory
+        {tmp / "file.txt/under", false}, // a path under a regular file
         {"", false},
     };
     for (const Case& c : cases) {
@@ -191,7 +191,7 @@ void FolderPickersTest::confirmedFolderHasNoTrailingSeparatorButTheRootKeepsIt()
     TempDir tmp;
     arvento::test::makeDirs(tmp / "data/docs");
     struct Case {
-        QString select;    // what the user selects; "" = OK on the preselected folder
+        QString select; // what the user selects; "" = OK on the preselected folder
         std::string start; // the folder preselected
         std::string expected;
     };
@@ -203,8 +203,8 @@ void FolderPickersTest::confirmedFolderHasNoTrailingSeparatorButTheRootKeepsIt()
         {QString(), "/", "/"},
     };
     for (const Case& c : cases) {
-        const QByteArray name = QByteArray::fromStdString(c.expected) + " from " + c.select.toUtf8() + " / " +
-                                QByteArray::fromStdString(c.start);
+        const QByteArray name = QByteArray::fromStdString(c.expected) + " from " + c.select.toUtf8() + " / "
+                                + QByteArray::fromStdString(c.start);
         for (bool source : {false, true}) {
             Answerer a;
             a.answer = c.select;
@@ -245,7 +245,7 @@ void FolderPickersTest::cancelLeavesTheTextAsAfterEntry()
 void FolderPickersTest::nonTextNamesComeBackByteExact()
 {
     TempDir tmp;
-    const std::string odd = tmp / "caf\xe9-\xff";     // Latin-1 bytes, not valid UTF-8
+    const std::string odd = tmp / "caf\xe9-\xff"; // Latin-1 bytes, not valid UTF-8
     arvento::test::makeDirs(odd);
     QVERIFY(QFile::encodeName(QFile::decodeName(QByteArray::fromStdString(odd))).toStdString() != odd);
 
@@ -342,9 +342,9 @@ void FolderPickersTest::theKeyboardStartsInTheFolderListAndEnterTakesTheSelectio
 
     struct Case {
         const char* name;
-        std::string start;         // relative to tmp; empty: none, the top folder shows
+        std::string start; // relative to tmp; empty: none, the top folder shows
         std::vector<Qt::Key> keys; // after the opening, before Enter
-        std::string chosen;        // relative to tmp
+        std::string chosen; // relative to tmp
     };
     const Case cases[] = {
         {"Enter at once: the start folder", "a", {}, "a"},

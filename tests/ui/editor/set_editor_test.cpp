@@ -35,7 +35,6 @@ const std::string kIdA = "A0000000-0000-0000-0000-00000000000A";
 const std::string kIdB = "B0000000-0000-0000-0000-00000000000B";
 const std::string kIdC = "C0000000-0000-0000-0000-00000000000C";
 
-
 // The lines of one section as they stand in the file, header included.
 std::string sectionText(const std::string& file, const std::string& id)
 {
@@ -161,16 +160,20 @@ void SetEditorTest::controlsStandAsDrawn()
         QRect geometry;
         const char* caption;
     } drawn[] = {
-        {"Edit1", {87, 11, 241, 21}, ""},        {"Edit2", {15, 57, 274, 21}, ""},
-        {"Button1", {295, 57, 33, 21}, "..."},   {"Edit3", {15, 103, 274, 21}, ""},
-        {"Button2", {295, 103, 33, 22}, "..."},  {"ComboBox1", {143, 136, 58, 21}, "yes"},
-        {"ComboBox2", {56, 173, 233, 21}, "*.*"}, {"Button3", {15, 214, 114, 25}, "&OK"},
+        {"Edit1", {87, 11, 241, 21}, ""},
+        {"Edit2", {15, 57, 274, 21}, ""},
+        {"Button1", {295, 57, 33, 21}, "..."},
+        {"Edit3", {15, 103, 274, 21}, ""},
+        {"Button2", {295, 103, 33, 22}, "..."},
+        {"ComboBox1", {143, 136, 58, 21}, "yes"},
+        {"ComboBox2", {56, 173, 233, 21}, "*.*"},
+        {"Button3", {15, 214, 114, 25}, "&OK"},
         {"Button4", {214, 214, 114, 25}, "&Cancel"},
     };
     // A box beside a label starts after the label when the face in use is
     // wider than the one the layout was drawn for.
-    const std::map<std::string, std::pair<const char*, bool>> besideLabel = {
-        {"Edit1", {"Label1", true}}, {"ComboBox1", {"Label4", false}}, {"ComboBox2", {"Label3", true}}};
+    const std::map<std::string, std::pair<const char*, bool>> besideLabel
+        = {{"Edit1", {"Label1", true}}, {"ComboBox1", {"Label4", false}}, {"ComboBox2", {"Label3", true}}};
     for (const Control& c : drawn) {
         auto* w = editor.findChild<QWidget*>(QLatin1String(c.name));
         QVERIFY2(w, c.name);
@@ -223,8 +226,9 @@ void SetEditorTest::controlsStandAsDrawn()
     QCOMPARE(presets, QStringList({"*.*", "*.doc;*.pdf;*.txt", "*.exe;*.dll", "*.doc;*.xsl;*.ppt;*.pps",
                                    "*.rar;*.7z;*.zip;*.ace;*.arj;*.cab;*.tar;*.lzh"}));
 
-    const QWidget* order[] = {controls(editor).Edit1, controls(editor).Edit2,     controls(editor).Button1,   controls(editor).Edit3,  controls(editor).Button2,
-                              controls(editor).ComboBox1, controls(editor).ComboBox2, controls(editor).Button3, controls(editor).Button4};
+    const QWidget* order[] = {controls(editor).Edit1,     controls(editor).Edit2,   controls(editor).Button1,
+                              controls(editor).Edit3,     controls(editor).Button2, controls(editor).ComboBox1,
+                              controls(editor).ComboBox2, controls(editor).Button3, controls(editor).Button4};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget* next = order[i]->nextInFocusChain();
         while (next->focusPolicy() == Qt::NoFocus || next->parentWidget() != &editor)
@@ -367,13 +371,14 @@ void SetEditorTest::editModeLoadsTheSet_data()
     QTest::addColumn<QString>("sub");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QByteArray>("written");
-    QTest::newRow("yes with filter") << QByteArray("sub=yes\r\nfilter=*.doc\r\n") << "yes" << "*.doc"
-                                     << QByteArray("sub=yes\r\nfilter=*.doc\r\n");
-    QTest::newRow("no, empty filter") << QByteArray("sub=no\r\nfilter=\r\n") << "no" << ""
-                                      << QByteArray("sub=no\r\nfilter=\r\n");
-    QTest::newRow("other sub, no filter key") << QByteArray("sub=Yes\r\n") << "yes" << ""
-                                              << QByteArray("sub=yes\r\nfilter=\r\n");
-    QTest::newRow("neither key") << QByteArray() << "yes" << "" << QByteArray("sub=yes\r\nfilter=\r\n");
+    QTest::newRow("yes with filter") << QByteArray("sub=yes\r\nfilter=*.doc\r\n") << "yes"
+                                     << "*.doc" << QByteArray("sub=yes\r\nfilter=*.doc\r\n");
+    QTest::newRow("no, empty filter") << QByteArray("sub=no\r\nfilter=\r\n") << "no"
+                                      << "" << QByteArray("sub=no\r\nfilter=\r\n");
+    QTest::newRow("other sub, no filter key") << QByteArray("sub=Yes\r\n") << "yes"
+                                              << "" << QByteArray("sub=yes\r\nfilter=\r\n");
+    QTest::newRow("neither key") << QByteArray() << "yes"
+                                 << "" << QByteArray("sub=yes\r\nfilter=\r\n");
 }
 
 void SetEditorTest::editModeLoadsTheSet()
@@ -396,8 +401,8 @@ void SetEditorTest::editModeLoadsTheSet()
     QCOMPARE(controls(editor).ComboBox2->currentText(), filter);
     QCOMPARE(controls(editor).Edit3->text(), QStringLiteral("/dst"));
     controls(editor).Button3->click();
-    QCOMPARE(env->readSetFile(), section(kIdA, "setname=Alpha\r\nsource=/src/a\r\n" + written.toStdString()
-                                                   + "destination=/dst\r\n"));
+    QCOMPARE(env->readSetFile(),
+             section(kIdA, "setname=Alpha\r\nsource=/src/a\r\n" + written.toStdString() + "destination=/dst\r\n"));
 }
 
 void SetEditorTest::editedSetMovesToTheEndWithoutItsDate()
@@ -495,7 +500,9 @@ void SetEditorTest::enterIsOkAndEscapeIsCancelFromEveryControl()
 void SetEditorTest::unchangedValuesKeepTheirBytes()
 {
     // Values that are not valid text show with replacement characters.
-    const std::string name = "Caf\xe9 \xff", source = "/data/caf\xe9/m\xfcsic", dest = "/b\xe4" "ck",
+    const std::string name = "Caf\xe9 \xff", source = "/data/caf\xe9/m\xfcsic",
+                      dest = "/b\xe4"
+                             "ck",
                       filter = "*.\xe9";
     openMain(section(kIdA, "setname=" + name + "\r\nsource=" + source + "\r\nsub=yes\r\nfilter=" + filter
                                + "\r\ndestination=" + dest + "\r\n"),
@@ -523,8 +530,8 @@ void SetEditorTest::unchangedValuesKeepTheirBytes()
         controls(editor).Button3->click();
         QVERIFY(!editor.isVisible());
     }
-    QCOMPARE(env->readSetFile(), section(kIdA, "setname=m\xfcsic\r\nsource=" + source + "\r\nsub=yes\r\nfilter=" +
-                                                   filter + "\r\ndestination=/n\xc3\xa9w\r\n"));
+    QCOMPARE(env->readSetFile(), section(kIdA, "setname=m\xfcsic\r\nsource=" + source + "\r\nsub=yes\r\nfilter="
+                                                   + filter + "\r\ndestination=/n\xc3\xa9w\r\n"));
 }
 
 void SetEditorTest::failedWriteIsReportedAndTheDialogStaysOpen()

@@ -9,8 +9,8 @@
 #include "support/window_controls.h"
 #include "ui/help/TForm5.h"
 
-using arvento::ui::TForm5;
 using arvento::test::controls;
+using arvento::ui::TForm5;
 
 namespace {
 
@@ -115,7 +115,8 @@ void HelpWindowTest::layoutAndFont()
     QVERIFY(!rich->isReadOnly());
     QVERIFY(memo->isReadOnly());
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    for (QAbstractScrollArea* box : {static_cast<QAbstractScrollArea*>(rich), static_cast<QAbstractScrollArea*>(memo)}) {
+    for (QAbstractScrollArea* box :
+         {static_cast<QAbstractScrollArea*>(rich), static_cast<QAbstractScrollArea*>(memo)}) {
         QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
@@ -148,9 +149,9 @@ void HelpWindowTest::licencePageHasAHeadingAndEightParagraphs()
     const QStringList lines = controls(form).Memo1->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 17);
     QVERIFY(!lines[0].trimmed().isEmpty());
-    const char* const topics[] = {"Terms and conditions of use", "Other restrictions", "Ownership", "Term.",
-                                  "Disclaimer of warranties", "Limitation of liability", "Miscellaneous",
-                                  "Entire agreement"};
+    const char* const topics[]
+        = {"Terms and conditions of use", "Other restrictions",      "Ownership",     "Term.",
+           "Disclaimer of warranties",    "Limitation of liability", "Miscellaneous", "Entire agreement"};
     for (int i = 0; i < 8; ++i) {
         QVERIFY2(lines[1 + 2 * i].isEmpty(), qPrintable(lines[1 + 2 * i]));
         QVERIFY2(lines[2 + 2 * i].startsWith(QLatin1String(topics[i])), qPrintable(lines[2 + 2 * i]));
@@ -182,8 +183,8 @@ void HelpWindowTest::escapeClosesFromEveryControlAndOkCloses()
         TForm5 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        controls(form).PageControl1->setCurrentWidget(QLatin1String(name) == QLatin1String("Memo1") ? controls(form).TabSheet2
-                                                                                          : controls(form).TabSheet1);
+        controls(form).PageControl1->setCurrentWidget(
+            QLatin1String(name) == QLatin1String("Memo1") ? controls(form).TabSheet2 : controls(form).TabSheet1);
         QWidget* target = QLatin1String(name) == QLatin1String("TForm5")
                               ? static_cast<QWidget*>(&form)
                               : form.findChild<QWidget*>(QLatin1String(name));

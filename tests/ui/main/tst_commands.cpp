@@ -36,9 +36,6 @@ namespace {
 constexpr std::int64_t kOld = 1600000000;
 constexpr std::int64_t kNew = 1700000000;
 
-
-
-
 // A run window whose list is ready.
 bool listedRunWindow(QWidget* w)
 {
@@ -434,12 +431,12 @@ private slots:
         test::writeFile(path("src/Work/a.txt"), "a");
         test::makeDirs(path("dst"));
         const std::string missing = path("gone");
-        env->writeSetFile(
-            section("C0000000-0000-0000-0000-000000000001", setBody({"No source", missing, path("dst"), "yes", "*.*", "x"}))
-            + section("C0000000-0000-0000-0000-000000000002",
-                      setBody({"No destination", path("src/Work"), missing, "yes", "*.*", "x"}))
-            + section("C0000000-0000-0000-0000-000000000003",
-                      setBody({"Bad sub", path("src/Work"), path("dst"), "Yes", "*.*", "x"})));
+        env->writeSetFile(section("C0000000-0000-0000-0000-000000000001",
+                                  setBody({"No source", missing, path("dst"), "yes", "*.*", "x"}))
+                          + section("C0000000-0000-0000-0000-000000000002",
+                                    setBody({"No destination", path("src/Work"), missing, "yes", "*.*", "x"}))
+                          + section("C0000000-0000-0000-0000-000000000003",
+                                    setBody({"Bad sub", path("src/Work"), path("dst"), "Yes", "*.*", "x"})));
         open();
         const QRect frame = form->frameGeometry();
         struct Case {
@@ -481,13 +478,12 @@ private slots:
             test::writeFile(path(std::string("src/") + set + "/f.txt"), set);
             test::makeDirs(path(std::string("dst") + set));
         }
-        env->writeSetFile(
-            section("D0000000-0000-0000-0000-000000000001",
-                    setBody({"One", path("src/One"), path("dstOne"), "yes", "*.*", "x"}))
-            + section("D0000000-0000-0000-0000-000000000002",
-                      setBody({"Two", path("src/Two"), path("dstTwo"), "YES", "*.*", "x"}))
-            + section("D0000000-0000-0000-0000-000000000003",
-                      setBody({"Three", path("src/Three"), path("dstThree"), "yes", "*.*", "x"})));
+        env->writeSetFile(section("D0000000-0000-0000-0000-000000000001",
+                                  setBody({"One", path("src/One"), path("dstOne"), "yes", "*.*", "x"}))
+                          + section("D0000000-0000-0000-0000-000000000002",
+                                    setBody({"Two", path("src/Two"), path("dstTwo"), "YES", "*.*", "x"}))
+                          + section("D0000000-0000-0000-0000-000000000003",
+                                    setBody({"Three", path("src/Three"), path("dstThree"), "yes", "*.*", "x"})));
         open();
         QString caption;
         onNextRunWindow(true, &caption);
@@ -581,7 +577,12 @@ private slots:
         // Add with a row selected does nothing at all.
         form->SelectRow(0);
         int opened = 0;
-        const QPointer<QTimer> watch = OnNextModal([&](QWidget* w) { ++opened; w->close(); }, 300);
+        const QPointer<QTimer> watch = OnNextModal(
+            [&](QWidget* w) {
+                ++opened;
+                w->close();
+            },
+            300);
         form->Addtask1Click();
         QTest::qWait(350);
         // Under load the watch can outlive the wait and would close the editor
@@ -630,8 +631,8 @@ private slots:
     void exploreOpensTheDirectoryWithoutAWordWhenItFails()
     {
         test::makeDirs(path("src/One"));
-        env->writeSetFile(section("D0000000-0000-0000-0000-000000000001",
-                                  setBody({"One", path("src/One"), "", "yes", "*.*", "x"})));
+        env->writeSetFile(
+            section("D0000000-0000-0000-0000-000000000001", setBody({"One", path("src/One"), "", "yes", "*.*", "x"})));
         open();
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");

@@ -25,10 +25,7 @@ using namespace arvento;
 using namespace arvento::ui;
 using namespace arvento::test;
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 class TestForm1 : public QObject {
     Q_OBJECT
@@ -47,23 +44,24 @@ private:
         test::makeDirs(d / "reddst");
         const std::string src = d / "src/Docs", dst = d / "dst", rs = d / "redsrc/Work", rd = d / "reddst";
         env->writeSetFile(
-            section("A0000000-0000-0000-0000-000000000001",
-                    "setname=Never run\r\nsource=/nonexistent/a\r\nsub=yes\r\nfilter=*.*\r\ndestination=/nonexistent/b\r\n")
+            section(
+                "A0000000-0000-0000-0000-000000000001",
+                "setname=Never run\r\nsource=/nonexistent/a\r\nsub=yes\r\nfilter=*.*\r\ndestination=/nonexistent/b\r\n")
             + section("A0000000-0000-0000-0000-000000000002",
                       "setname=Missing\r\nsource=/nonexistent/a\r\nsub=yes\r\nfilter=*.*\r\ndestination=" + dst
                           + "\r\ndate=12/14/2009 11:20:33 AM\r\n")
-            + section("A0000000-0000-0000-0000-000000000003",
-                      "setname=Red\r\nsource=" + rs + "\r\nsub=yes\r\nfilter=*.*\r\ndestination=" + rd
-                          + "\r\ndate=01/02/2010\r\n")
-            + section("A0000000-0000-0000-0000-000000000004",
-                      "setname=Yellow\r\nsource=" + src + "\r\nsub=yes\r\nfilter=*.txt\r\ndestination=" + dst
-                          + "\r\ndate=03/04/2011 08:00:00 AM\r\n")
-            + section("A0000000-0000-0000-0000-000000000005",
-                      "setname=Empty date\r\nsource=" + rs + "\r\nsub=yes\r\nfilter=\r\ndestination=" + rd
-                          + "\r\ndate=\r\n")
-            + section("A0000000-0000-0000-0000-000000000006",
-                      "setname=Marked\r\nsource=" + rs + "\r\nsub=yes\r\nfilter=*.*\r\ndestination=" + rd
-                          + "\r\ndate=not available\r\n"));
+            + section("A0000000-0000-0000-0000-000000000003", "setname=Red\r\nsource=" + rs
+                                                                  + "\r\nsub=yes\r\nfilter=*.*\r\ndestination=" + rd
+                                                                  + "\r\ndate=01/02/2010\r\n")
+            + section("A0000000-0000-0000-0000-000000000004", "setname=Yellow\r\nsource=" + src
+                                                                  + "\r\nsub=yes\r\nfilter=*.txt\r\ndestination=" + dst
+                                                                  + "\r\ndate=03/04/2011 08:00:00 AM\r\n")
+            + section("A0000000-0000-0000-0000-000000000005", "setname=Empty date\r\nsource=" + rs
+                                                                  + "\r\nsub=yes\r\nfilter=\r\ndestination=" + rd
+                                                                  + "\r\ndate=\r\n")
+            + section("A0000000-0000-0000-0000-000000000006", "setname=Marked\r\nsource=" + rs
+                                                                  + "\r\nsub=yes\r\nfilter=*.*\r\ndestination=" + rd
+                                                                  + "\r\ndate=not available\r\n"));
     }
 
 private slots:
@@ -87,10 +85,10 @@ private slots:
         struct Expect {
             const char* name;
             QRect geometry;
-        } expected[] = {{"Image1", {0, 0, 200, 400}},     {"Image2", {72, 64, 94, 96}},
-                        {"GroupBox1", {204, 0, 316, 395}}, {"ListView1", {2, 14, 305, 359}},
-                        {"StatusBar1", {0, 396, 521, 19}}, {"BitBtn1", {135, 200, 50, 43}},
-                        {"BitBtn3", {135, 298, 50, 43}},   {"BitBtn4", {135, 347, 50, 43}}};
+        } expected[]
+            = {{"Image1", {0, 0, 200, 400}},     {"Image2", {72, 64, 94, 96}},      {"GroupBox1", {204, 0, 316, 395}},
+               {"ListView1", {2, 14, 305, 359}}, {"StatusBar1", {0, 396, 521, 19}}, {"BitBtn1", {135, 200, 50, 43}},
+               {"BitBtn3", {135, 298, 50, 43}},  {"BitBtn4", {135, 347, 50, 43}}};
         for (const Expect& e : expected) {
             auto* w = form.findChild<QWidget*>(QString::fromLatin1(e.name));
             QVERIFY2(w, e.name);
@@ -141,7 +139,8 @@ private slots:
         TForm1 form(env->sets());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const double fraction = (controls(form).Label1->geometry().center().x() + 0.5) / controls(form).GroupBox1->width();
+        const double fraction
+            = (controls(form).Label1->geometry().center().x() + 0.5) / controls(form).GroupBox1->width();
         form.resize(821, 615);
         QCOMPARE(controls(form).GroupBox1->geometry(), QRect(204, 0, 616, 595));
         QCOMPARE(controls(form).ListView1->geometry(), QRect(2, 14, 605, 559));
@@ -266,7 +265,8 @@ private slots:
             } else {
                 // When the walk found it current, in the user's own format.
                 const auto at = [](const QDateTime& when) {
-                    return QStringLiteral("Current as of %1.").arg(QLocale::system().toString(when, QLocale::ShortFormat));
+                    return QStringLiteral("Current as of %1.")
+                        .arg(QLocale::system().toString(when, QLocale::ShortFormat));
                 };
                 QVERIFY2(text == at(before) || text == at(after), qPrintable(text));
             }
@@ -295,16 +295,18 @@ private slots:
         QTRY_COMPARE(controls(form).ListView1->topLevelItemCount(), 6);
         bool busyWhileRunning = false;
         form.probe = [&](const std::string& id) {
-            busyWhileRunning = !controls(form).ListView1->isEnabled() && controls(form).BitBtn1->isHidden() && controls(form).BitBtn3->isHidden()
-                && controls(form).BitBtn4->isHidden() && controls(form).GroupBox1->title() == QStringLiteral("Sets - Calculating ...")
-                && QApplication::overrideCursor() != nullptr;
+            busyWhileRunning = !controls(form).ListView1->isEnabled() && controls(form).BitBtn1->isHidden()
+                               && controls(form).BitBtn3->isHidden() && controls(form).BitBtn4->isHidden()
+                               && controls(form).GroupBox1->title() == QStringLiteral("Sets - Calculating ...")
+                               && QApplication::overrideCursor() != nullptr;
             if (id == "A0000000-0000-0000-0000-000000000003")
                 throw Error("Disk read failure");
         };
         QVERIFY_THROWS_EXCEPTION(Error, form.FormActivate());
         QVERIFY(busyWhileRunning);
         QVERIFY(controls(form).ListView1->isEnabled());
-        QVERIFY(controls(form).BitBtn1->isVisible() && controls(form).BitBtn3->isVisible() && controls(form).BitBtn4->isVisible());
+        QVERIFY(controls(form).BitBtn1->isVisible() && controls(form).BitBtn3->isVisible()
+                && controls(form).BitBtn4->isVisible());
         QCOMPARE(controls(form).GroupBox1->title(), QStringLiteral("Sets"));
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         QCOMPARE(controls(form).ListView1->topLevelItemCount(), 2); // the rows added so far
@@ -384,7 +386,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTRY_COMPARE(controls(form).ListView1->topLevelItemCount(), 6);
         QWidget* viewport = controls(form).ListView1->viewport();
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, controls(form).ListView1->visualItemRect(controls(form).ListView1->topLevelItem(1)).center());
+        QTest::mouseClick(viewport, Qt::LeftButton, {},
+                          controls(form).ListView1->visualItemRect(controls(form).ListView1->topLevelItem(1)).center());
         QCOMPARE(form.SelectedIndex(), 1);
         QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(20, viewport->height() - 5));
         QCOMPARE(form.SelectedIndex(), -1);

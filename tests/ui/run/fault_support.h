@@ -19,14 +19,11 @@ namespace arvento::test {
 inline constexpr std::int64_t kOld = 1600000000;
 inline constexpr std::int64_t kNew = 1700000000;
 
-
-
 inline void fileAt(const std::string& path, const std::string& content, std::int64_t mtime)
 {
     writeFile(path, content);
     setMtime(path, mtime);
 }
-
 
 // Bytes that are not text: every byte value, and a length that is not a
 // multiple of the copy's chunk.

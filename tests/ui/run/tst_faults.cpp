@@ -82,7 +82,11 @@ void makeSocket(const std::string& directory, const std::string& name)
 // every way out, so the temporary tree can go.
 class Immutable {
 public:
-    explicit Immutable(std::string path) : path_(std::move(path)) { applied_ = set(true); }
+    explicit Immutable(std::string path)
+        : path_(std::move(path))
+    {
+        applied_ = set(true);
+    }
     ~Immutable()
     {
         if (applied_)
@@ -136,7 +140,6 @@ private:
         return form;
     }
 
-
     // Start, Stop/Pause, Close.
     static QString buttons(const TForm4& form)
     {
@@ -165,10 +168,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        makeTrees();
-    }
+    void init() { makeTrees(); }
     void cleanup()
     {
         QCOMPARE(pendingAnswers(), 0);
@@ -202,7 +202,8 @@ private slots:
         unsigned seed = 0;
         for (const std::string& name : names) {
             ++seed;
-            fileAt(src + "/" + name, name == "empty" ? std::string() : binaryContent(3 * 4097 + seed, seed), kNew + 2 * seed);
+            fileAt(src + "/" + name, name == "empty" ? std::string() : binaryContent(3 * 4097 + seed, seed),
+                   kNew + 2 * seed);
         }
         // What is never backed up: special files, links that lead nowhere or
         // round in circles, links to directories, hidden entries.
@@ -260,15 +261,15 @@ private slots:
         ensureSameLength();
         const std::size_t limit = PATH_MAX - 1; // bytes in a path, its end aside
         const std::string deep = deepDirectory(src + "/deep", limit - 3);
-        fileAt(deep + "/a", "fits exactly", kNew);     // a backup path of `limit` bytes
+        fileAt(deep + "/a", "fits exactly", kNew); // a backup path of `limit` bytes
         fileAt(deep + "/ab", "one byte too long", kNew); // beyond: cannot be created
         fileAt(src + "/zz/after.txt", "the rest goes on", kNew);
         fileAt(src + "/top.txt", "first", kNew);
 
         selectSet(dst);
         auto form = openWindow();
-        QCOMPARE(pendingEntries(*form), (std::vector<std::string> {src + "/top.txt", deep + "/a", deep + "/ab",
-                                                             src + "/zz/after.txt"}));
+        QCOMPARE(pendingEntries(*form),
+                 (std::vector<std::string> {src + "/top.txt", deep + "/a", deep + "/ab", src + "/zz/after.txt"}));
         controls(*form).Button4->click();
 
         // The copy that cannot be created is skipped without a word and not
@@ -351,8 +352,9 @@ private slots:
             QVERIFY(!exists(bak + "/noread.txt"));
             QCOMPARE(state.bytesDone, 2.0);
         }
-        QCOMPARE(namesIn(bak), (std::vector<std::string>(readable ? std::vector<std::string> {"a.txt", "gone", "noread.txt", "z.txt"}
-                                                                  : std::vector<std::string> {"a.txt", "gone", "z.txt"})));
+        QCOMPARE(namesIn(bak),
+                 (std::vector<std::string>(readable ? std::vector<std::string> {"a.txt", "gone", "noread.txt", "z.txt"}
+                                                    : std::vector<std::string> {"a.txt", "gone", "z.txt"})));
     }
 
     void aDestinationThatRefusesNewFiles()

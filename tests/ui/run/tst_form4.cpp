@@ -42,7 +42,6 @@ const std::string kRunId = "B0000000-0000-0000-0000-000000000002";
 constexpr std::int64_t kOld = 1600000000;
 constexpr std::int64_t kNew = 1700000000;
 
-
 void file(const std::string& path, const std::string& content, std::int64_t mtime)
 {
     test::writeFile(path, content);
@@ -62,8 +61,8 @@ private:
     {
         env->writeSetFile(section(kOtherId, "setname=Other\r\nsource=/nonexistent/a\r\nsub=yes\r\nfilter=*.*\r\n"
                                             "destination=/nonexistent/b\r\ndate=01/02/2003\r\n")
-                          + section(kRunId, "setname=My Docs\r\nsource=" + src + "\r\nsub=" + sub + "\r\nfilter="
-                                                + filter + "\r\ndestination=" + dst + "\r\n"));
+                          + section(kRunId, "setname=My Docs\r\nsource=" + src + "\r\nsub=" + sub
+                                                + "\r\nfilter=" + filter + "\r\ndestination=" + dst + "\r\n"));
         mainForm = std::make_unique<TForm1>(env->sets());
         mainForm->RefreshSetList();
         mainForm->SelectRow(1);
@@ -104,14 +103,13 @@ private:
             .arg(controls(form).Button3->isEnabled() ? 'C' : '-');
     }
 
-    static QString zeroMegabytes() { return QStringLiteral("0") + QLocale::system().decimalPoint() + QStringLiteral("00 MB"); }
-
+    static QString zeroMegabytes()
+    {
+        return QStringLiteral("0") + QLocale::system().decimalPoint() + QStringLiteral("00 MB");
+    }
 
 private slots:
-    void init()
-    {
-        makeTrees();
-    }
+    void init() { makeTrees(); }
     void cleanup()
     {
         QCOMPARE(pendingAnswers(), 0);
@@ -142,12 +140,9 @@ private slots:
             QRect geometry;
             const char* text;
         } expected[] = {
-            {"ListBox1", {8, 27, 456, 199}, nullptr},
-            {"GroupBox2", {8, 249, 456, 115}, "Stats"},
-            {"ProgressBar1", {10, 32, 436, 17}, nullptr},
-            {"ProgressBar2", {18, 321, 436, 17}, nullptr},
-            {"Button4", {8, 377, 100, 25}, "&Start"},
-            {"Button1", {129, 377, 100, 25}, "St&op/Pause"},
+            {"ListBox1", {8, 27, 456, 199}, nullptr},     {"GroupBox2", {8, 249, 456, 115}, "Stats"},
+            {"ProgressBar1", {10, 32, 436, 17}, nullptr}, {"ProgressBar2", {18, 321, 436, 17}, nullptr},
+            {"Button4", {8, 377, 100, 25}, "&Start"},     {"Button1", {129, 377, 100, 25}, "St&op/Pause"},
             {"Button3", {389, 377, 75, 25}, "&Close"},
         };
         for (const Expect& e : expected) {
@@ -160,7 +155,8 @@ private slots:
         // A value label stands where it was drawn, or just after its caption
         // when the caption grew past that in the window's font.
         const auto valueX = [](QLabel* caption, int drawn) { return std::max(drawn, caption->geometry().right() + 7); };
-        QCOMPARE(controls(form).Label9->geometry(), QRect(valueX(controls(form).Label6, 78), 8, 459 - valueX(controls(form).Label6, 78), 13));
+        QCOMPARE(controls(form).Label9->geometry(),
+                 QRect(valueX(controls(form).Label6, 78), 8, 459 - valueX(controls(form).Label6, 78), 13));
         const int dataShift = valueX(controls(form).Label7, 162) - 162;
         // Labels that grow with their text keep their top-left corner.
         struct Label {
@@ -168,18 +164,23 @@ private slots:
             QPoint at;
             const char* text;
         } labels[] = {
-            {controls(form).Label6, {8, 8}, "Running set :"},  {controls(form).Label10, {178, 233}, "Double-click to open file "},
-            {controls(form).Label3, {8, 16}, "Current file :"}, {controls(form).Label4, {valueX(controls(form).Label3, 75), 16}, ""},
-            {controls(form).Label5, {8, 53}, "Total process :"}, {controls(form).Label7, {87, 92}, "Data to copy :"},
-            {controls(form).Label8, {162 + dataShift, 92}, "0 MB"}, {controls(form).Label11, {255 + dataShift, 92}, "Files to copy :"},
+            {controls(form).Label6, {8, 8}, "Running set :"},
+            {controls(form).Label10, {178, 233}, "Double-click to open file "},
+            {controls(form).Label3, {8, 16}, "Current file :"},
+            {controls(form).Label4, {valueX(controls(form).Label3, 75), 16}, ""},
+            {controls(form).Label5, {8, 53}, "Total process :"},
+            {controls(form).Label7, {87, 92}, "Data to copy :"},
+            {controls(form).Label8, {162 + dataShift, 92}, "0 MB"},
+            {controls(form).Label11, {255 + dataShift, 92}, "Files to copy :"},
             {controls(form).Label12, {valueX(controls(form).Label11, 328 + dataShift), 92}, ""},
         };
         for (const Label& l : labels) {
             QCOMPARE(l.label->pos(), l.at);
             QCOMPARE(l.label->text(), QString::fromLatin1(l.text));
         }
-        for (QWidget* w : {static_cast<QWidget*>(controls(form).Label3), static_cast<QWidget*>(controls(form).Label4),
-                           static_cast<QWidget*>(controls(form).ProgressBar1), static_cast<QWidget*>(controls(form).Label12)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(controls(form).Label3), static_cast<QWidget*>(controls(form).Label4),
+              static_cast<QWidget*>(controls(form).ProgressBar1), static_cast<QWidget*>(controls(form).Label12)})
             QCOMPARE(w->parentWidget(), controls(form).GroupBox2);
         QCOMPARE(controls(form).ProgressBar2->parentWidget(), &form);
         QCOMPARE(controls(form).ProgressBar2->maximum(), 100);
@@ -197,7 +198,8 @@ private slots:
                 order << w;
             w = w->nextInFocusChain();
         } while (w != controls(form).ListBox1);
-        QCOMPARE(order, (QList<QWidget*> {controls(form).ListBox1, controls(form).Button4, controls(form).Button1, controls(form).Button3}));
+        QCOMPARE(order, (QList<QWidget*> {controls(form).ListBox1, controls(form).Button4, controls(form).Button1,
+                                          controls(form).Button3}));
         // Created with every button enabled; the opener changes that.
         QCOMPARE(buttons(form), QStringLiteral("SPC"));
     }
@@ -212,7 +214,8 @@ private slots:
         auto form = openWindow(true);
 
         QCOMPARE(pendingEntries(*form), (std::vector<std::string> {src + "/big.bin", src + "/Sub/b.txt"}));
-        QCOMPARE(controls(*form).ListBox1->model()->index(1, 0).data().toString(), QFile::decodeName((src + "/Sub/b.txt").c_str()));
+        QCOMPARE(controls(*form).ListBox1->model()->index(1, 0).data().toString(),
+                 QFile::decodeName((src + "/Sub/b.txt").c_str()));
         QCOMPARE(state.totalBytes, 12948500.0);
         QCOMPARE(state.bytesToCopy, 12948500.0);
         QCOMPARE(state.bytesDone, 0.0);
@@ -323,10 +326,10 @@ private slots:
         QCOMPARE(shown[0].text, QStringLiteral("File ") + QFile::decodeName((bak + "/a").c_str())
                                     + QStringLiteral("\r\nin destination is newer than file being copied from "
                                                      "source ! Overwrite file ? "));
-        const std::pair<const char*, bool> copied[] = {{"a", true}, {"b", false}, {"c", false}, {"d", true}, {"e", true}};
+        const std::pair<const char*, bool> copied[]
+            = {{"a", true}, {"b", false}, {"c", false}, {"d", true}, {"e", true}};
         for (const auto& [name, isCopied] : copied)
-            QCOMPARE(test::readFile(bak + "/" + name),
-                     std::string(isCopied ? "source " : "newer backup ") + name);
+            QCOMPARE(test::readFile(bak + "/" + name), std::string(isCopied ? "source " : "newer backup ") + name);
         QCOMPARE(platform::fileAge(bak + "/e"), platform::fileAge(src + "/e"));
 
         // A later run window of the same set asks again, for the copies kept
@@ -408,9 +411,10 @@ private slots:
         QCOMPARE(shownMessages().size(), std::size_t(1));
         QCOMPARE(shownMessages()[0].title, QStringLiteral("Information"));
         QCOMPARE(shownMessages()[0].type, DlgType::Information);
-        QCOMPARE(shownMessages()[0].text, QFile::decodeName(("File " + src + "/a.txt\r\n does not exist anymore on "
-                                                                               "source ! Skipping ...")
-                                                                  .c_str()));
+        QCOMPARE(shownMessages()[0].text, QFile::decodeName(("File " + src
+                                                             + "/a.txt\r\n does not exist anymore on "
+                                                               "source ! Skipping ...")
+                                                                .c_str()));
         QCOMPARE(overall, (std::vector<int> {0, 50})); // below 100 until the list is empty
         QCOMPARE(controls(*form).ProgressBar2->value(), 100);
         QCOMPARE(pendingOf(*form).count(), 0);

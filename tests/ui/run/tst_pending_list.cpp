@@ -42,7 +42,7 @@ private slots:
         // Directories that come back after a subdirectory, a name with bytes
         // that are not UTF-8, a file in the root, a path without a separator.
         const std::vector<std::string> paths = {
-            "/a/b/one.txt", "/a/b/two.txt", "/a/b/c/three", "/a/b/four", std::string("/a/\xff\xfe name.bin"),
+            "/a/b/one.txt", "/a/b/two.txt", "/a/b/c/three", "/a/b/four",    std::string("/a/\xff\xfe name.bin"),
             "/root-file",   "relative.txt", "/a/b/c/",      "/a/b//double",
         };
         PendingList list;

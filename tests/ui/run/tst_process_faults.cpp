@@ -115,8 +115,9 @@ int childCommand(const SetFileLocation& sets, const std::string& command)
             TForm2 editor(&main, EditorRequest {EditorMode::Edit, main.SelectedSetId(), main.SelectedCaption(), sets,
                                                 [&main] { main.FormActivate(); }});
             editor.show(); // takes note of the set being edited
-            controls(editor).Edit1->setText(controls(editor).Edit1->text() == QStringLiteral("Alpha") ? QStringLiteral("Beta")
-                                                                                 : QStringLiteral("Alpha"));
+            controls(editor).Edit1->setText(controls(editor).Edit1->text() == QStringLiteral("Alpha")
+                                                ? QStringLiteral("Beta")
+                                                : QStringLiteral("Alpha"));
             editor.Button3Click();
         } else if (command == "remove") {
             // Remove set, confirmed; then the set is put back as it was.
@@ -158,7 +159,7 @@ bool mountSmallFileSystem(const std::string& destination)
 {
     // Before any thread exists: a new mount namespace needs a process of one thread.
     return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
-        && ::mount("arvento-test", destination.c_str(), "tmpfs", 0, "size=1m,mode=0755") == 0;
+           && ::mount("arvento-test", destination.c_str(), "tmpfs", 0, "size=1m,mode=0755") == 0;
 }
 
 int childFullDisk(const SetFileLocation& sets, const std::string& destination)
@@ -183,8 +184,8 @@ int childFullDisk(const SetFileLocation& sets, const std::string& destination)
             say("message " + text);
         }
         say("listed " + std::to_string(pendingOf(*form).count()));
-        say(std::string("buttons ") + (controls(*form).Button4->isEnabled() ? "S" : "-") + (controls(*form).Button1->isEnabled() ? "P" : "-")
-            + (controls(*form).Button3->isEnabled() ? "C" : "-"));
+        say(std::string("buttons ") + (controls(*form).Button4->isEnabled() ? "S" : "-")
+            + (controls(*form).Button1->isEnabled() ? "P" : "-") + (controls(*form).Button3->isEnabled() ? "C" : "-"));
         controls(*form).Button3->click();
     });
     main.ListView1DblClick();
@@ -334,7 +335,6 @@ private:
 class TestProcessFaults : public QObject, protected test::RunWindowTrees {
     Q_OBJECT
 private:
-
     // Names in the set file's directory other than the set file and the
     // settings store: what a killed write left behind.
     std::vector<std::string> strays() const
@@ -347,10 +347,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        makeTrees();
-    }
+    void init() { makeTrees(); }
     void cleanup()
     {
         QCOMPARE(pendingAnswers(), 0);
@@ -459,10 +456,10 @@ private slots:
                                            "/nonexistent/" + std::string(500, 'd'), "yes", "*.*", "01/02/2003"}));
         }
         makeDirs(src + "/empty");
-        const std::string targetBody =
-            cmd == "remove" ? "setname=Target\r\nsource=source value\r\nsub=sub value\r\nfilter=filter value\r\n"
-                              "destination=destination value\r\ndate=date value\r\n"
-                            : setBody({"Target", src + "/empty", dst, "yes", "*.*", "earlier"});
+        const std::string targetBody
+            = cmd == "remove" ? "setname=Target\r\nsource=source value\r\nsub=sub value\r\nfilter=filter value\r\n"
+                                "destination=destination value\r\ndate=date value\r\n"
+                              : setBody({"Target", src + "/empty", dst, "yes", "*.*", "earlier"});
         const std::string initial = others + section(kSetId, targetBody);
         env->writeSetFile(initial);
 

@@ -13,8 +13,8 @@ private slots:
     void zoneFieldsAreTakenOut()
     {
         const std::pair<const char*, const char*> cases[] = {
-            {"h:mm:ss AP t", "h:mm:ss AP"}, {"HH:mm:ss t", "HH:mm:ss"}, {"t HH:mm:ss", "HH:mm:ss"},
-            {"HH:mm:ss tttt", "HH:mm:ss"},  {"HH:mm:ss", "HH:mm:ss"},   {"HH 'at' mm t", "HH 'at' mm"},
+            {"h:mm:ss AP t", "h:mm:ss AP"},     {"HH:mm:ss t", "HH:mm:ss"}, {"t HH:mm:ss", "HH:mm:ss"},
+            {"HH:mm:ss tttt", "HH:mm:ss"},      {"HH:mm:ss", "HH:mm:ss"},   {"HH 'at' mm t", "HH 'at' mm"},
             {"HH:mm:ss 'tt'", "HH:mm:ss 'tt'"},
         };
         for (const auto& [in, out] : cases)

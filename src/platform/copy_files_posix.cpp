@@ -329,35 +329,6 @@ bool isEntryRefusal(int error, const std::string& directory)
     }
 }
 
-int makeDirectories(const std::string& path, std::string& failed)
-{
-    failed.clear();
-    if (path.empty()) {
-        failed = path;
-        return ENOENT;
-    }
-    if (directoryExists(path))
-        return 0;
-    // Each prefix that ends before a separator, then the whole path; one that
-    // exists is passed, the first that cannot be made is the answer.
-    for (std::size_t i = 1; i <= path.size(); ++i) {
-        if (i < path.size() && (path[i] != '/' || path[i - 1] == '/'))
-            continue;
-        std::string prefix = path.substr(0, i);
-        if (::mkdir(prefix.c_str(), 0777) == 0)
-            continue;
-        const int error = errno;
-        if (directoryExists(prefix))
-            continue;
-        failed = std::move(prefix);
-        return error == EEXIST ? ENOTDIR : error;
-    }
-    if (directoryExists(path))
-        return 0;
-    failed = path;
-    return ENOENT;
-}
-
 namespace {
 
 // A probe file under a fresh name of ours in the directory; -1 when none can be made.

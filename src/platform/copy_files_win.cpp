@@ -365,39 +365,6 @@ bool isEntryRefusal(int error, const std::string& directory)
     }
 }
 
-int makeDirectories(const std::string& path, std::string& failed)
-{
-    failed.clear();
-    if (path.empty()) {
-        failed = path;
-        return ERROR_PATH_NOT_FOUND;
-    }
-    if (directoryExists(path))
-        return 0;
-    // Each prefix that ends before a separator, then the whole path. The
-    // drive ("C:") and a network path's server and share cannot be made and
-    // need not be: a prefix that exists, or lies within the drive part, is passed.
-    const std::size_t drive = win32::drivePart(path).size();
-    for (std::size_t i = 1; i <= path.size(); ++i) {
-        if (i < path.size() && (!win32::isSeparator(path[i]) || win32::isSeparator(path[i - 1])))
-            continue;
-        if (i <= drive)
-            continue;
-        std::string prefix = path.substr(0, i);
-        if (::CreateDirectoryA(prefix.c_str(), nullptr))
-            continue;
-        const int error = lastError();
-        if (directoryExists(prefix))
-            continue;
-        failed = std::move(prefix);
-        return error == ERROR_ALREADY_EXISTS ? ERROR_DIRECTORY : error;
-    }
-    if (directoryExists(path))
-        return 0;
-    failed = path;
-    return ERROR_PATH_NOT_FOUND;
-}
-
 namespace {
 
 // A probe file under a fresh name of ours in the directory; its path, or

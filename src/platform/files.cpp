@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/copy_files.h"
 #include "platform/os_calls.h"
 
 namespace arvento::platform {
@@ -39,27 +40,38 @@ std::int64_t fileSize(const std::string& path)
     return fileInfo(path).size;
 }
 
+int makeDirectories(const std::string& path, std::string& failed)
+{
+    failed.clear();
+    if (path.empty())
+        return os::pathNotFoundError();
+    if (directoryExists(path))
+        return 0;
+    // Each prefix that ends before a separator, then the whole path; one that
+    // exists is passed, the first that cannot be made is the answer.
+    const std::size_t drive = os::drivePartLength(path);
+    for (std::size_t i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && (!os::isSeparator(path[i]) || os::isSeparator(path[i - 1])))
+            continue;
+        if (i <= drive)
+            continue;
+        std::string prefix = path.substr(0, i);
+        const int error = os::makeDirectory(prefix);
+        if (error == 0 || directoryExists(prefix))
+            continue;
+        failed = std::move(prefix);
+        return error;
+    }
+    if (directoryExists(path))
+        return 0;
+    failed = path;
+    return os::pathNotFoundError();
+}
+
 bool createDirectories(const std::string& path)
 {
-    if (path.empty())
-        return false;
-    if (directoryExists(path))
-        return true;
-    // Create each prefix that ends before a separator, then the whole path.
-    // Failures on the way (a directory that exists, the drive or server part
-    // of a Windows path) are not final: a later step or the check at the end
-    // decides.
-    std::string prefix;
-    prefix.reserve(path.size());
-    for (std::size_t i = 1; i < path.size(); ++i) {
-        if (os::isSeparator(path[i]) && !os::isSeparator(path[i - 1])) {
-            prefix.assign(path, 0, i);
-            if (!os::makeDirectory(prefix))
-                return false;
-        }
-    }
-    os::makeDirectory(path);
-    return directoryExists(path);
+    std::string failed;
+    return makeDirectories(path, failed) == 0;
 }
 
 FileAge ageFromUtc(std::int64_t utcSeconds, std::int64_t utcOffset)

@@ -123,9 +123,21 @@ bool os::isSeparator(char c)
     return c == '/';
 }
 
-bool os::makeDirectory(const std::string& path)
+std::size_t os::drivePartLength(const std::string&)
 {
-    return ::mkdir(path.c_str(), 0777) == 0 || errno != ENOTDIR;
+    return 0;
+}
+
+int os::makeDirectory(const std::string& path)
+{
+    if (::mkdir(path.c_str(), 0777) == 0)
+        return 0;
+    return errno == EEXIST ? ENOTDIR : errno;
+}
+
+int os::pathNotFoundError()
+{
+    return ENOENT;
 }
 
 std::uint64_t freeSpace(const std::string& directory)

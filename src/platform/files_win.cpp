@@ -106,10 +106,22 @@ bool os::isSeparator(char c)
     return win32::isSeparator(c);
 }
 
-bool os::makeDirectory(const std::string& path)
+std::size_t os::drivePartLength(const std::string& path)
 {
-    ::CreateDirectoryA(path.c_str(), nullptr);
-    return true; // the check at the end decides
+    return win32::drivePart(path).size();
+}
+
+int os::makeDirectory(const std::string& path)
+{
+    if (::CreateDirectoryA(path.c_str(), nullptr))
+        return 0;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_ALREADY_EXISTS ? ERROR_DIRECTORY : static_cast<int>(error);
+}
+
+int os::pathNotFoundError()
+{
+    return ERROR_PATH_NOT_FOUND;
 }
 
 std::uint64_t freeSpace(const std::string& directory)

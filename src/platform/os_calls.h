@@ -2,16 +2,21 @@
 // The single OS calls that the shared algorithms of this layer are built on
 // (files.cpp, file_io.cpp); each platform half defines them. Nothing above
 // the platform layer uses them.
+#include <cstddef>
 #include <string>
 
 namespace arvento::platform::os {
 
 // True for a character that separates the names of a path.
 bool isSeparator(char c);
-// Creates one directory. False only when no later step of a deeper path can
-// succeed (a regular file stands in the way); other failures are left to the
-// caller's final check.
-bool makeDirectory(const std::string& path);
+// How many leading characters of the path are its drive part ("C:",
+// "\\server\share"), which cannot be made and need not be; 0 on POSIX.
+std::size_t drivePartLength(const std::string& path);
+// Creates one directory: 0, or the error code; something other than a
+// directory in the way reads as "not a directory".
+int makeDirectory(const std::string& path);
+// The error code of a path whose directory is not there.
+int pathNotFoundError();
 
 // The file a write replaces: a symbolic link is written through, so the link
 // stays and its target receives the bytes.

@@ -20,7 +20,9 @@ trap 'rm -f "$log"' EXIT
 timeout 300 strace -f -y -qq --seccomp-bpf -e trace=syncfs,rename,renameat,renameat2 -o "$log" \
   bash tests/smoke/keyboard_run.sh "$exe"
 
-# Backup copies go in under the copy's temporary name (".~arvento-XXXXXX"):
+# Backup copies go in under the copy's temporary name (".~arvento-XXXXXX"), as
+# the set file does when the run stamps its date (left out below: it lives
+# beside the program, not in the destination):
 #   rename("<dir>/.~arvento-Ab3xY9", "<copy>") = 0
 #   renameat(5</dir>, ".~arvento-Ab3xY9", AT_FDCWD, "<copy>") = 0
 # A flush of the destination:
@@ -31,6 +33,7 @@ awk '
     return parts[n - 1]
   }
   /rename(at2?)?\(/ && /\.~arvento-[A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9]"/ && / *= 0$/ {
+    if (target($0) ~ /\/arvento\.ini$/) next
     copies[++ncopies] = target($0); last = NR; synced = ""; next
   }
   /syncfs\([0-9]+</ {

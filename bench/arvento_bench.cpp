@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -498,7 +499,8 @@ private:
 
     GapMeter& gaps_;
     bool pressStart_;
-    TForm4* form_ = nullptr;
+    // Guarded: the main window re-checks its row after the run window is gone.
+    QPointer<TForm4> form_;
     bool started_ = false;
     bool startPressed_ = false;
 };

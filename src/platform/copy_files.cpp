@@ -27,6 +27,11 @@ std::string copyTemporaryName()
     return name;
 }
 
+BackupTarget backupTarget(const std::string& path)
+{
+    return lookAtBackup(path).target;
+}
+
 bool isCopyLeftoverName(std::string_view name)
 {
     if (name.size() != kLeftoverPrefix.size() + kRandomPart || !name.starts_with(kLeftoverPrefix))

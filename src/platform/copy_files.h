@@ -31,8 +31,10 @@ public:
     // anything that turns out not to be a regular file is refused. False when
     // nothing was opened.
     bool open(const std::string& path);
-    // The size of the opened file, 64 bits.
+    // The size of the opened file when it was opened, 64 bits.
     std::int64_t size() const { return size_; }
+    // Its size now (it may have changed meanwhile); -1 when unknown.
+    std::int64_t sizeNow() const;
     // Reads up to `count` bytes: the number read, 0 at the end, -1 on failure
     // (error() tells why).
     std::int64_t read(void* buffer, std::size_t count);
@@ -54,6 +56,12 @@ enum class BackupTarget {
              // directory or a special file
 };
 BackupTarget backupTarget(const std::string& path);
+// The same, with the age and size fileInfo() gives, from one look at the path.
+struct BackupLook {
+    BackupTarget target = BackupTarget::Missing;
+    FileInfo info;
+};
+BackupLook lookAtBackup(const std::string& path);
 
 // A backup copy being written: a new file under a short hidden name of its own
 // in the backup directory, created with the mode of any new file. Until

@@ -1,6 +1,7 @@
 #include "platform/copy_files.h"
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstring>
 #include <cwctype>
@@ -9,7 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/stat_posix.h"
+
 namespace arvento::platform {
+
+namespace {
+// Files up to this size are read in one go by the kernel's own read-ahead.
+constexpr off_t kSequentialAdviceFrom = 128 * 1024;
+} // namespace
 
 std::string osErrorText(int code)
 {
@@ -38,10 +46,20 @@ bool SourceFile::open(const std::string& path)
         ::close(fd);
         return false;
     }
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Read-ahead already covers a small file; the advice is one more call per file.
+    if (st.st_size > kSequentialAdviceFrom)
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     fd_ = fd;
     size_ = static_cast<std::int64_t>(st.st_size);
     return true;
+}
+
+std::int64_t SourceFile::sizeNow() const
+{
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(static_cast<int>(fd_), &st) != 0)
+        return -1;
+    return static_cast<std::int64_t>(st.st_size);
 }
 
 std::int64_t SourceFile::read(void* buffer, std::size_t count)
@@ -65,20 +83,21 @@ void SourceFile::close()
     size_ = 0;
 }
 
-BackupTarget backupTarget(const std::string& path)
+BackupLook lookAtBackup(const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
-        return errno == ENOENT ? BackupTarget::Missing : BackupTarget::Blocked;
+        return {errno == ENOENT ? BackupTarget::Missing : BackupTarget::Blocked, {}};
+    const FileInfo info = regularFileInfo(st);
     if (!S_ISREG(st.st_mode) || isReadOnlyMode(st.st_mode))
-        return BackupTarget::Blocked;
+        return {BackupTarget::Blocked, info};
     // A copy that may not be written although its mode allows it (immutable,
     // or not the user's to write) cannot be replaced either. Asked here, so
     // it is skipped like a read-only copy instead of failing at the rename
     // after the whole file was written.
     if (::access(path.c_str(), W_OK) != 0 && errno != ENOENT)
-        return BackupTarget::Blocked;
-    return BackupTarget::Replaceable;
+        return {BackupTarget::Blocked, info};
+    return {BackupTarget::Replaceable, info};
 }
 
 NewCopy::~NewCopy()
@@ -241,34 +260,43 @@ bool NewCopy::commit(const std::string& target)
         inPlace_ = false;
         return true;
     }
-    // The temporary file must still be there under its name: a drive that
-    // hides an open file which is deleted (FUSE drives, when the backup folder
-    // is deleted during the copy) would otherwise make the rename fail as if
-    // the copy's name were refused.
-    struct stat own {};
-    if (::fstatat(dirFd_, tempName_.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
-        error_ = errno;
-        lost_ = true;
-        discard();
-        return false;
+    // A target in the temporary file's own directory is named relative to it,
+    // which spares walking its whole path again (twice, with the check of its
+    // time). One whose path is too long for the system keeps being refused:
+    // nothing else could reach the copy by its path.
+    const std::string_view base(tempPath_.data(), tempPath_.size() - tempName_.size());
+    int targetDir = AT_FDCWD;
+    const char* targetName = target.c_str();
+    if (target.size() < PATH_MAX && target.size() > base.size() && target.starts_with(base)
+        && target.find('/', base.size()) == std::string::npos) {
+        targetDir = dirFd_;
+        targetName = target.c_str() + base.size();
     }
-    if (::renameat(dirFd_, tempName_.c_str(), AT_FDCWD, target.c_str()) != 0) {
+    if (::renameat(dirFd_, tempName_.c_str(), targetDir, targetName) != 0) {
         error_ = errno;
+        // A drive that hides an open file which is deleted (FUSE drives, when
+        // the backup folder is deleted during the copy) fails the rename as if
+        // the copy's name were refused; the temporary file being gone tells
+        // the two apart.
+        struct stat own {};
+        if (::fstatat(dirFd_, tempName_.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
+            lost_ = true;
         discard();
         return false;
     }
     tempPath_.clear();
     tempName_.clear();
-    ::close(dirFd_);
-    dirFd_ = -1;
     // Some drives (fusefat) give a file the time of its rename. Set again,
     // the copy still carries its source's age; a failure is left for a later
     // run to find, as any failure to set the time.
     if (age_ != kNoFile) {
         struct stat st {};
-        if (::stat(target.c_str(), &st) == 0 && ageFromUtc(st.st_mtim.tv_sec, currentUtcOffset()) != age_)
-            setTimes(AT_FDCWD, target.c_str(), -1, utcFromAge(age_, currentUtcOffset()));
+        if (::fstatat(targetDir, targetName, &st, 0) == 0
+            && ageFromUtc(st.st_mtim.tv_sec, currentUtcOffset()) != age_)
+            setTimes(targetDir, targetName, -1, utcFromAge(age_, currentUtcOffset()));
     }
+    ::close(dirFd_);
+    dirFd_ = -1;
     return true;
 }
 

@@ -120,6 +120,14 @@ bool SourceFile::open(const std::string& path)
     return true;
 }
 
+std::int64_t SourceFile::sizeNow() const
+{
+    LARGE_INTEGER size {};
+    if (!isOpen(fd_) || !::GetFileSizeEx(handleOf(fd_), &size))
+        return -1;
+    return static_cast<std::int64_t>(size.QuadPart);
+}
+
 std::int64_t SourceFile::read(void* buffer, std::size_t count)
 {
     DWORD got = 0;
@@ -139,7 +147,9 @@ void SourceFile::close()
     size_ = 0;
 }
 
-BackupTarget backupTarget(const std::string& path)
+namespace {
+
+BackupTarget targetAt(const std::string& path)
 {
     const DWORD attributes = win32::resolvedAttributes(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -160,6 +170,15 @@ BackupTarget backupTarget(const std::string& path)
     win32::Handle h(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     return h.valid() ? BackupTarget::Replaceable : BackupTarget::Blocked;
+}
+
+} // namespace
+
+BackupLook lookAtBackup(const std::string& path)
+{
+    // Two queries here: the attributes and the write check above have no
+    // one call that also gives the time.
+    return {targetAt(path), fileInfo(path)};
 }
 
 NewCopy::~NewCopy()

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 #include "platform/os_calls.h"
+#include "platform/stat_posix.h"
 
 #include <cerrno>
 #include <cstring>
@@ -49,7 +50,6 @@ void refreshUtcOffset()
     lookUpOffset(std::time(nullptr));
 }
 
-namespace {
 FileInfo regularFileInfo(const struct stat& st)
 {
     if (!S_ISREG(st.st_mode))
@@ -57,7 +57,6 @@ FileInfo regularFileInfo(const struct stat& st)
     return {ageFromUtc(static_cast<std::int64_t>(st.st_mtim.tv_sec), currentUtcOffset()),
             static_cast<std::int64_t>(st.st_size)};
 }
-} // namespace
 
 FileInfo fileInfo(const std::string& path)
 {

@@ -78,9 +78,9 @@ void CopyStep::CopyOneFile(const std::string& source, const std::string& backup)
         view_.ShowSourceGone(SourceGoneText(source));
         return;
     }
-    const platform::FileInfo copy = platform::fileInfo(backup);
+    const platform::BackupLook copy = platform::lookAtBackup(backup);
 
-    if (src.age < copy.age) {
+    if (src.age < copy.info.age) {
         // The backup copy is newer.
         bool overwrite = yesToAll_;
         if (!yesToAll_ && !noToAll_) {
@@ -101,21 +101,22 @@ void CopyStep::CopyOneFile(const std::string& source, const std::string& backup)
             }
         }
         if (overwrite)
-            Copy(source, backup, src.age);
+            Copy(source, backup, src.age, std::nullopt);
         else
             Account(source, true);
         return;
     }
     // A newer source, or one whose copy has the same age but not the same size
     // (a truncated copy, or a file changed without its time changing).
-    if (src.age > copy.age || src.size != copy.size) {
-        Copy(source, backup, src.age);
+    if (src.age > copy.info.age || src.size != copy.info.size) {
+        Copy(source, backup, src.age, copy.target);
         return;
     }
-    Account(source, true);
+    Account(source, true, src.size);
 }
 
-void CopyStep::Copy(const std::string& source, const std::string& backup, std::int64_t sourceAge)
+void CopyStep::Copy(const std::string& source, const std::string& backup, std::int64_t sourceAge,
+                    std::optional<platform::BackupTarget> known)
 {
     view_.ShowCurrentFile(source);
 
@@ -126,7 +127,7 @@ void CopyStep::Copy(const std::string& source, const std::string& backup, std::i
     platform::SourceFile in;
     if (!in.open(source))
         return;
-    const platform::BackupTarget target = platform::backupTarget(backup);
+    const platform::BackupTarget target = known ? *known : platform::backupTarget(backup);
     if (target == platform::BackupTarget::Blocked)
         return;
     const std::string directory = backup.substr(0, backup.find_last_of(kPathSeparator) + 1);
@@ -158,6 +159,7 @@ void CopyStep::Copy(const std::string& source, const std::string& backup, std::i
         }
     }
 
+    std::int64_t sourceSize = -1;
     for (;;) {
         const WriteResult result = WriteCopy(in, out, source);
         if (result == WriteResult::Refused) {
@@ -165,6 +167,7 @@ void CopyStep::Copy(const std::string& source, const std::string& backup, std::i
                 throw failure(out.error());
             return; // larger than the drive holds; the temporary file goes
         }
+        sourceSize = in.sizeNow();
         in.close();
 
         // The age taken before the copy began: a source changed meanwhile stays
@@ -191,7 +194,7 @@ void CopyStep::Copy(const std::string& source, const std::string& backup, std::i
         throw failure(error);
     }
 
-    Account(source, false);
+    Account(source, false, sourceSize);
     view_.ShowCurrentFile({});
     view_.SetFileBarPosition(0);
 }
@@ -221,10 +224,10 @@ CopyStep::WriteResult CopyStep::WriteCopy(platform::SourceFile& in, platform::Ne
     return WriteResult::Written;
 }
 
-void CopyStep::Account(const std::string& source, bool fullBarRule)
+void CopyStep::Account(const std::string& source, bool fullBarRule, std::optional<std::int64_t> sizeNow)
 {
     // The size the source has now, not the bytes copied nor its listed size.
-    const double size = static_cast<double>(platform::fileSize(source));
+    const double size = static_cast<double>(sizeNow ? *sizeNow : platform::fileSize(source));
     state_.bytesDone += size;
     const int percent = OverallPercent(state_.bytesDone, state_.totalBytes);
     if (percent >= 0)

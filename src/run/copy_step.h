@@ -9,17 +9,14 @@
 // renamed over the backup path only when complete; the previous backup copy is
 // never harmed by a failed copy.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/copy_files.h"
 #include "platform/pump.h"
 #include "run/run_state.h"
-
-namespace arvento::platform {
-class SourceFile;
-class NewCopy;
-} // namespace arvento::platform
 
 namespace arvento {
 
@@ -92,13 +89,17 @@ public:
     void CopyOneFile(const std::string& source, const std::string& backup);
 
 private:
-    void Copy(const std::string& source, const std::string& backup, std::int64_t sourceAge);
+    // `target` is what stands at the backup path when it was just looked at;
+    // without it (after a question to the user) it is looked at again.
+    void Copy(const std::string& source, const std::string& backup, std::int64_t sourceAge,
+              std::optional<platform::BackupTarget> target);
     enum class WriteResult { Written, Refused };
     // The chunk loop: every byte of the source into the copy, the per-file bar
     // moving. Throws when the source cannot be read; Refused when the copy
     // could not be written (out.error() tells why).
     WriteResult WriteCopy(platform::SourceFile& in, platform::NewCopy& out, const std::string& source);
-    void Account(const std::string& source, bool fullBarRule);
+    // `sizeNow` is the source's size when just found; without it, it is looked up.
+    void Account(const std::string& source, bool fullBarRule, std::optional<std::int64_t> sizeNow = std::nullopt);
 
     CopyView& view_;
     RunState& state_;

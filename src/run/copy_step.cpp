@@ -67,6 +67,7 @@ CopyStep::CopyStep(CopyView& view, RunState& state, Pump pump)
     : view_(view)
     , state_(state)
     , pump_(std::move(pump))
+    , gathered_(kCopyChunk * kChunksPerWrite)
 {}
 
 void CopyStep::CopyOneFile(const std::string& source, const std::string& backup)
@@ -205,22 +206,31 @@ CopyStep::WriteResult CopyStep::WriteCopy(platform::SourceFile& in, platform::Ne
     const FileBarScale bar(size);
     view_.SetFileBarMaximum(bar.maximum());
 
-    char buffer[kCopyChunk];
+    // One chunk per read, with the events and the bar between reads; the
+    // chunks go to the copy in gathered runs. A copy is only put in place
+    // once all of it is written, so when its bytes went out does not matter.
+    std::size_t held = 0;
     std::int64_t left = size;
     std::int64_t copied = 0;
     while (left > 0) {
         runPump(pump_);
-        const std::int64_t n = in.read(buffer, sizeof buffer);
+        if (held + kCopyChunk > gathered_.size()) {
+            if (!out.write(gathered_.data(), held))
+                return WriteResult::Refused;
+            held = 0;
+        }
+        const std::int64_t n = in.read(gathered_.data() + held, kCopyChunk);
         if (n < 0)
             throw Error("Unable to read " + source + ": " + platform::osErrorText(in.error()));
         if (n == 0)
             break; // the source became shorter than it was when opened
         left -= n;
-        if (!out.write(buffer, static_cast<std::size_t>(n)))
-            return WriteResult::Refused;
+        held += static_cast<std::size_t>(n);
         copied += n;
         view_.SetFileBarPosition(bar.position(copied));
     }
+    if (held > 0 && !out.write(gathered_.data(), held))
+        return WriteResult::Refused;
     return WriteResult::Written;
 }
 

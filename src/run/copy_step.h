@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/copy_files.h"
 #include "platform/pump.h"
@@ -44,6 +45,9 @@ public:
 
 // Bytes asked for by each read.
 inline constexpr std::size_t kCopyChunk = 4097;
+// Chunks gathered into one write of the copy: a drive reached through a
+// user-space driver (FUSE) takes every write as a request of its own.
+inline constexpr std::size_t kChunksPerWrite = 16;
 
 // "File <source>\r\n does not exist anymore on source ! Skipping ..."
 std::string SourceGoneText(const std::string& source);
@@ -107,6 +111,8 @@ private:
     // The prompt's "to all" answers; at most one is ever set.
     bool yesToAll_ = false;
     bool noToAll_ = false;
+    // The chunks read and not yet written, kept for the window's whole life.
+    std::vector<char> gathered_;
     // Backup directories already cleared of a killed run's temporary files.
     std::unordered_set<std::string> swept_;
 };

@@ -147,6 +147,26 @@ TEST_F(CopyStepTest, OnePumpCallPerChunk)
     EXPECT_EQ(pumps, 4);
 }
 
+TEST_F(CopyStepTest, EveryByteArrivesAroundTheGatheredWrites)
+{
+    // Chunks reach the copy in runs; sizes at and across a run's end, one
+    // step for all of them (the step keeps its buffer from file to file).
+    const std::size_t gathered = kCopyChunk * kChunksPerWrite;
+    CopyStep step(view, state, {});
+    char fill = 'a';
+    for (const std::size_t size : {gathered - 1, gathered, gathered + 1, 2 * gathered + kCopyChunk, 3 * gathered - 7}) {
+        std::string content(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            content[i] = static_cast<char>((i * 131 + i / kCopyChunk) & 0xFF);
+        content.back() = fill++;
+        const std::string name = std::to_string(size) + ".bin";
+        file(src + kSep + name, content, kNew);
+        step.CopyOneFile(src + kSep + name, backupOf(name));
+        EXPECT_TRUE(test::readFile(bak + kSep + name) == content) << size << " bytes";
+        EXPECT_EQ(platform::fileAge(bak + kSep + name), platform::fileAge(src + kSep + name)) << size << " bytes";
+    }
+}
+
 TEST_F(CopyStepTest, EqualAgesAreOnlyAccountedWithTheFullBarRule)
 {
     // Same age and size, different bytes: not copied.

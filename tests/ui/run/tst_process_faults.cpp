@@ -26,6 +26,7 @@
 #include "fault_support.h"
 #include "platform/copy_files.h"
 #include "platform/files.h"
+#include "run/copy_step.h"
 #include "ui/run/TForm4.h"
 #include "ui/run/pending_list.h"
 #include "sets/profile_file.h"
@@ -86,7 +87,7 @@ int childCopy(const SetFileLocation& sets, long long threshold)
     main.SelectRow(0);
     OnNextModalWhen(listedRunWindow, [threshold](QWidget* w) {
         auto* form = qobject_cast<TForm4*>(w);
-        // The per-file bar moves after every chunk written.
+        // The per-file bar moves after every chunk read.
         QObject::connect(controls(*form).ProgressBar1, &QProgressBar::valueChanged, form, [threshold](int value) {
             if (value >= threshold) {
                 say("copying " + std::to_string(value));
@@ -387,7 +388,10 @@ private slots:
         const std::vector<std::string> names = namesIn(bak);
         QCOMPARE(names.size(), std::size_t(2));
         QVERIFY(platform::isCopyLeftoverName(names[0]));
-        QCOMPARE(static_cast<long long>(platform::fileSize(bak + "/" + names[0])), written);
+        // It holds what was read, less the chunks gathered for the next write.
+        const auto leftover = static_cast<long long>(platform::fileSize(bak + "/" + names[0]));
+        QVERIFY(leftover <= written);
+        QVERIFY(leftover >= written - static_cast<long long>(kCopyChunk * kChunksPerWrite));
         QVERIFY(ProfileFile(env->setFile()).ReadString(kSetId, "date", "earlier") != "earlier");
 
         // The next run: the set is not current; it copies the file whole and

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <limits>
+#include <vector>
 
 #include "platform/copy_files.h"
 #include "platform/os_calls.h"
@@ -47,15 +48,21 @@ int makeDirectories(const std::string& path, std::string& failed)
         return os::pathNotFoundError();
     if (directoryExists(path))
         return 0;
-    // Each prefix that ends before a separator, then the whole path; one that
-    // exists is passed, the first that cannot be made is the answer.
+    // The prefixes that end before a separator, then the whole path.
     const std::size_t drive = os::drivePartLength(path);
-    for (std::size_t i = 1; i <= path.size(); ++i) {
-        if (i < path.size() && (!os::isSeparator(path[i]) || os::isSeparator(path[i - 1])))
-            continue;
-        if (i <= drive)
-            continue;
-        std::string prefix = path.substr(0, i);
+    std::vector<std::size_t> ends;
+    for (std::size_t i = drive + 1; i < path.size(); ++i)
+        if (os::isSeparator(path[i]) && !os::isSeparator(path[i - 1]))
+            ends.push_back(i);
+    ends.push_back(path.size());
+    // From the nearest folder above that exists (mostly the parent: a drive
+    // reached through FUSE answers every look of its own), each one below it
+    // is made; the first that cannot be made is the answer.
+    std::size_t first = ends.size() - 1;
+    while (first > 0 && !directoryExists(path.substr(0, ends[first - 1])))
+        --first;
+    for (std::size_t k = first; k < ends.size(); ++k) {
+        std::string prefix = path.substr(0, ends[k]);
         const int error = os::makeDirectory(prefix);
         if (error == 0 || directoryExists(prefix))
             continue;

@@ -9,6 +9,10 @@
 # and `rsync -rt` onto the same image. Needs root (FUSE, loop devices).
 #
 # Usage: bash bench/drive_trial.sh BUILD_DIR [KIND...]   (kinds: ntfs ntfs-nocase exfat fat)
+# ARVENTO_TRIAL_TREES names other source trees (default "/usr/share/doc
+# /usr/include"): fusefat took a third of a second per file here, so a FAT32 trial of
+# the whole default runs for hours; /usr/include/linux (763 files, with its
+# letter-case twins) makes one of a quarter of an hour.
 set -uo pipefail
 export PATH="$PATH:/usr/sbin:/sbin"
 build=$(cd "$1" && pwd)
@@ -32,8 +36,9 @@ trap 'exit 130' INT TERM HUP
 mkdir -p "$work/bin" "$work/run" "$work/config" "$work/home/src" "$drive"
 chmod 700 "$work/run"
 cp "$build/arvento" "$work/bin/arvento"
-cp -a /usr/share/doc "$work/home/src/doc"
-cp -a /usr/include "$work/home/src/include"
+for tree in ${ARVENTO_TRIAL_TREES:-/usr/share/doc /usr/include}; do
+  cp -a "$tree" "$work/home/src/$(basename "$tree")"
+done
 src="$work/home/src"
 # What the walk lists: regular files and links to them, nothing hidden, no
 # linked folder entered (links that lead out of the copied trees dangle).
@@ -125,7 +130,10 @@ printf '%-12s %7s %9s %8s %-22s %7s %9s %9s %9s\n' drive listed backed-up skippe
 for kind in "${kinds[@]}"; do
   image="$work/$kind.img"
   rm -f "$image"
-  truncate -s 900M "$image"
+  # Room for the copies and rsync's, also on exFAT's 32 KiB clusters: a
+  # second run must not stop at the free-space check, which counts every
+  # listed byte.
+  truncate -s 2G "$image"
   case $kind in
     ntfs|ntfs-nocase) mkntfs -F -Q -q "$image" >/dev/null 2>&1 ;;
     exfat) mkfs.exfat "$image" >/dev/null ;;

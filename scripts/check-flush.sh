@@ -25,11 +25,16 @@ timeout 300 strace -f -y -qq --seccomp-bpf -e trace=syncfs,rename,renameat,renam
 # beside the program, not in the destination):
 #   rename("<dir>/.~arvento-Ab3xY9", "<copy>") = 0
 #   renameat(5</dir>, ".~arvento-Ab3xY9", AT_FDCWD, "<copy>") = 0
+#   renameat(5</dir>, ".~arvento-Ab3xY9", 5</dir>, "<name>") = 0   (the name in that directory)
 # A flush of the destination:
 #   syncfs(11</destination>) = 0   (or split into <unfinished ...> and <... syncfs resumed>)
 awk '
-  function target(line,   n, parts) {
+  function target(line,   n, parts, dir) {
     n = split(line, parts, "\"")
+    if (match(line, /, [0-9]+<[^>]*>, "[^"]*"\) *= 0$/)) {
+      dir = substr(line, RSTART, RLENGTH); sub(/^, [0-9]+</, "", dir); sub(/>, ".*$/, "", dir)
+      return dir "/" parts[n - 1]
+    }
     return parts[n - 1]
   }
   /rename(at2?)?\(/ && /\.~arvento-[A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9]"/ && / *= 0$/ {

@@ -14,6 +14,7 @@
 # the whole default runs for hours; /usr/include/linux (763 files, with its
 # letter-case twins) makes one of a quarter of an hour.
 set -uo pipefail
+. "$(dirname "$0")/../scripts/x_session.sh"
 export PATH="$PATH:/usr/sbin:/sbin"
 build=$(cd "$1" && pwd)
 shift
@@ -46,20 +47,8 @@ listed=$(find "$src" -name '.*' -prune -o \( -type f -o \( -type l -xtype f \) \
 
 export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work/home-user"
 mkdir -p "$HOME"
-unset QT_QPA_PLATFORM
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -n 1 "$work/display")
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-sleep 0.5
+start_x_session "$work"
 
-window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-wait_for() {
-  for _ in $(seq $(( $2 * 10 ))); do w=$(window "$1") && [ -n "$w" ] && { echo "$w"; return 0; }; sleep 0.1; done
-  return 1
-}
 
 # One run: Start, answer every question with No (Escape), Close at the end.
 # Sets: seconds (Start to end of pass), questions, errors; saves a screenshot.

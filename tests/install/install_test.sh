@@ -9,6 +9,7 @@
 #
 # Usage: install_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/x_session.sh"
 src=$1
 build=$2
 work=$(mktemp -d)
@@ -121,14 +122,7 @@ parse_exec "$(key Exec)"
   fail "Exec= does not name the installed program: $(key Exec)"
 
 # --- Started from the menu entry under a real window manager.
-unset QT_QPA_PLATFORM
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -n 1 "$work/display")
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-sleep 0.5
+start_x_session "$work"
 
 # Launchers start the program from elsewhere; the set file is found beside it.
 (cd / && exec "${exec_args[@]}" 2>"$work/stderr") &

@@ -4,6 +4,7 @@
 # Close, Alt+F4. Then the backup tree, the set file's date and the stored window
 # position are checked.
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/x_session.sh"
 exe=$1
 work=$(mktemp -d)
 trap 'kill ${app_pid:-} ${wm_pid:-} ${xvfb_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -23,23 +24,11 @@ printf '[%s]\r\nsetname=Docs\r\nsource=%s\r\nsub=yes\r\nfilter=*.*\r\ndestinatio
 
 export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work/home-user"
 mkdir -p "$HOME"
-unset QT_QPA_PLATFORM
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -n 1 "$work/display")
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-sleep 0.5
+start_x_session "$work"
 
 "$work/bin/arvento" 2>"$work/stderr" &
 app_pid=$!
 
-window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-wait_for() { # name, seconds
-  for _ in $(seq $(( $2 * 10 ))); do w=$(window "$1") && [ -n "$w" ] && { echo "$w"; return 0; }; sleep 0.1; done
-  return 1
-}
 
 main=$(wait_for '^Arvento 2\.3$' 30) || fail "the main window did not appear"
 sleep 1

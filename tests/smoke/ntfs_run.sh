@@ -7,6 +7,7 @@
 # the pass must finish, and a second run must copy nothing and ask nothing.
 # Without FUSE or the NTFS tools: one SKIP line, code 77.
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/x_session.sh"
 export PATH="$PATH:/usr/sbin:/sbin"
 exe=$1
 skip() { echo "SKIP: smoke ntfs run: $*"; exit 77; }
@@ -59,20 +60,8 @@ printf '[%s]\r\nsetname=Docs\r\nsource=%s\r\nsub=yes\r\nfilter=*.*\r\ndestinatio
 
 export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work/home-user"
 mkdir -p "$HOME"
-unset QT_QPA_PLATFORM
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -n 1 "$work/display")
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-sleep 0.5
+start_x_session "$work"
 
-window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-wait_for() { # name, seconds
-  for _ in $(seq $(( $2 * 10 ))); do w=$(window "$1") && [ -n "$w" ] && { echo "$w"; return 0; }; sleep 0.1; done
-  return 1
-}
 
 # One run through the keyboard: the set, its context menu, Run, Start; Close
 # once the pass has ended (Close is enabled only then). Any other window that

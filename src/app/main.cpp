@@ -1,4 +1,7 @@
 // Arvento: one running copy per user, the main window, the message loop.
+#include <cstdlib>
+#include <optional>
+
 #include "app/application.h"
 #include "platform/instance_lock.h"
 #include "ui/main/TForm1.h"
@@ -6,13 +9,20 @@
 int main(int argc, char* argv[])
 {
     // Checked before any window exists, so a second copy ends without a trace.
-    arvento::platform::InstanceLock lock("Arvento");
-    if (lock.state() == arvento::platform::InstanceLock::State::HeldElsewhere)
+    std::optional<arvento::platform::InstanceLock> lock(std::in_place, "Arvento");
+    if (lock->state() == arvento::platform::InstanceLock::State::HeldElsewhere)
         return 0;
 
     arvento::app::Application app(argc, argv);
     arvento::ui::TForm1 form;
     form.show();
     app.exec();
+    if (form.WorkLeftBehind()) {
+        // A walk or copy is stuck on a drive that may never answer: the
+        // window is closed and its position saved, so the program ends now
+        // instead of waiting, and a new copy may start at once.
+        lock.reset();
+        std::_Exit(0);
+    }
     return 0;
 }

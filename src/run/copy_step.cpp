@@ -63,10 +63,9 @@ int FileBarScale::position(std::int64_t bytes) const
     return static_cast<int>(std::min<std::int64_t>(bytes >> shift_, maximum_));
 }
 
-CopyStep::CopyStep(CopyView& view, RunState& state, Pump pump)
+CopyStep::CopyStep(CopyView& view, RunState& state)
     : view_(view)
     , state_(state)
-    , pump_(std::move(pump))
     , gathered_(kCopyChunk * kChunksPerWrite)
 {}
 
@@ -206,14 +205,13 @@ CopyStep::WriteResult CopyStep::WriteCopy(platform::SourceFile& in, platform::Ne
     const FileBarScale bar(size);
     view_.SetFileBarMaximum(bar.maximum());
 
-    // One chunk per read, with the events and the bar between reads; the
-    // chunks go to the copy in gathered runs. A copy is only put in place
+    // One chunk per read, the bar moving between reads; the chunks go to the
+    // copy in gathered runs. A copy is only put in place
     // once all of it is written, so when its bytes went out does not matter.
     std::size_t held = 0;
     std::int64_t left = size;
     std::int64_t copied = 0;
     while (left > 0) {
-        runPump(pump_);
         if (held + kCopyChunk > gathered_.size()) {
             if (!out.write(gathered_.data(), held))
                 return WriteResult::Refused;

@@ -4,8 +4,8 @@
 //
 // It compares the ages (and sizes) of the source and its backup copy, then
 // copies the file, leaves it alone, or asks the user when the backup copy is
-// newer. A copy is written in 4097-byte chunks, with one pump call per chunk,
-// to a temporary file beside the backup copy, given the source's age, and
+// newer. A copy is read in 4097-byte chunks, the per-file bar moving with each,
+// and written to a temporary file beside the backup copy, given the source's age, and
 // renamed over the backup path only when complete; the previous backup copy is
 // never harmed by a failed copy.
 #include <cstdint>
@@ -16,15 +16,16 @@
 #include <vector>
 
 #include "platform/copy_files.h"
-#include "platform/pump.h"
 #include "run/run_state.h"
 
 namespace arvento {
 
 enum class OverwriteAnswer { Yes, No, NoToAll, YesToAll, Closed };
 
-// What the copy step shows; the run window implements it with its controls and
-// message boxes. Texts are byte strings (paths included), for display only.
+// What the copy step shows and asks. The run session implements it on its
+// worker thread and hands each call on to the window as a value; the two
+// questions wait for the window's answer. Texts are byte strings (paths
+// included), for display only.
 class CopyView {
 public:
     virtual ~CopyView() = default;
@@ -82,7 +83,7 @@ private:
 class CopyStep {
 public:
     // The step keeps the run's byte totals in state.
-    CopyStep(CopyView& view, RunState& state, Pump pump);
+    CopyStep(CopyView& view, RunState& state);
 
     // Deals with one source file. Returns normally when the file was copied,
     // left alone, accounted or skipped (also a copy the drive refuses for its
@@ -107,7 +108,6 @@ private:
 
     CopyView& view_;
     RunState& state_;
-    Pump pump_;
     // The prompt's "to all" answers; at most one is ever set.
     bool yesToAll_ = false;
     bool noToAll_ = false;

@@ -2,8 +2,6 @@
 // Pieces of the run window's pass that need no window.
 #include <string>
 
-#include "platform/pump.h"
-
 namespace arvento {
 
 // The free-space check of Start: false when the space available on the
@@ -11,9 +9,9 @@ namespace arvento {
 // failed query counts as no space.
 bool EnoughFreeSpace(const std::string& destination, double bytesToCopy);
 
-// Flushes the destination's file system on a helper thread, calling the pump
-// while it waits, so a finished pass is on the disk before it is shown as
-// finished. Throws Error "Unable to write to <destination>: <reason>".
-void FlushDestination(const std::string& destination, const Pump& pump);
+// Flushes the destination's file system, so a finished pass is on the disk
+// before it is shown as finished. Throws Error "Unable to write to
+// <destination>: <reason>".
+void FlushDestination(const std::string& destination);
 
 } // namespace arvento

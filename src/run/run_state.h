@@ -1,6 +1,6 @@
 #pragma once
-// The state of the backup runs: owned by the main window, handed to each run
-// window and through it to the copy step. The overwrite prompt's "to all"
+// The byte totals of one run window's passes: kept by its run session on the
+// worker thread and handed to the copy step. The overwrite prompt's "to all"
 // answers are not kept here: they belong to one run window (see CopyStep).
 namespace arvento {
 
@@ -11,10 +11,6 @@ struct RunState {
     double bytesToCopy = 0;
     double totalBytes = 0;
     double bytesDone = 0;
-
-    // Set by Stop/Pause, cleared by Start and Close: read after each file of
-    // a pass and when each invocation of a walk begins.
-    bool stopRequested = false;
 };
 
 } // namespace arvento

@@ -30,12 +30,11 @@ struct Level {
 
 class Walker {
 public:
-    Walker(const std::string& sub, const FileVisitor& visit, const Pump& pump, WalkOptions options)
+    Walker(const std::string& sub, const FileVisitor& visit, WalkOptions options)
         : descend_(sub == "yes")
         , visit_(visit)
-        , pump_(pump)
         , skipped_(std::move(options.skipped))
-        , stop_(options.stopRequested)
+        , stop_(std::move(options.stop))
     {}
 
     void run(const std::string& directory, const std::string& filter)
@@ -77,12 +76,11 @@ private:
     // One invocation: the directory whose text is in path_.
     void walk(const Pattern* patterns, std::size_t count, std::size_t depth)
     {
-        if (stop_ && *stop_)
+        if (stop_.stop_requested())
             return;
         Level& level = levelAt(depth);
         for (std::size_t p = 0; p < count; ++p) {
             const Pattern& pattern = patterns[p];
-            runPump(pump_);
             if (path_.empty() || path_.back() != kPathSeparator)
                 path_.push_back(kPathSeparator);
             const std::size_t base = path_.size();
@@ -105,7 +103,6 @@ private:
                 if (files.kind(i) != EntryKind::File)
                     continue;
                 const std::string_view name = files.name(i);
-                runPump(pump_);
                 path_.resize(base);
                 path_.append(name);
                 const WalkAction action = visit_(path_);
@@ -121,7 +118,6 @@ private:
                 if (!listed)
                     platform::readDirectory(path_, level.entries);
                 for (std::size_t i = 0; i < level.entries.size(); ++i) {
-                    runPump(pump_);
                     if (!level.entries.isDirectory(i) || IsDotEntry(level.entries.name(i)))
                         continue;
                     path_.resize(base);
@@ -133,15 +129,13 @@ private:
                         return;
                 }
             }
-            runPump(pump_);
         }
     }
 
     const bool descend_;
     const FileVisitor& visit_;
-    const Pump& pump_;
     std::vector<platform::DirId> skipped_;
-    const bool* stop_;
+    const std::stop_token stop_;
     std::string path_;
     std::string search_;
     std::vector<std::unique_ptr<Level>> levels_;
@@ -152,9 +146,9 @@ private:
 } // namespace
 
 void WalkTree(const std::string& directory, const std::string& filter, const std::string& sub, const FileVisitor& visit,
-              const Pump& pump, WalkOptions options)
+              WalkOptions options)
 {
-    Walker(sub, visit, pump, std::move(options)).run(directory, filter);
+    Walker(sub, visit, std::move(options)).run(directory, filter);
 }
 
 std::vector<platform::DirId> BackupDirectoriesOf(const std::string& source, const std::string& destination)
@@ -171,15 +165,15 @@ std::vector<platform::DirId> BackupDirectoriesOf(const std::string& source, cons
     return ids;
 }
 
-void WalkFileList(const BackupSet& set, const std::function<void(const std::string& path)>& onFile, const Pump& pump,
-                  const bool* stopRequested)
+void WalkFileList(const BackupSet& set, const std::function<void(const std::string& path)>& onFile,
+                  std::stop_token stop)
 {
     const FileVisitor visit = [&onFile](const std::string& path) {
         onFile(path);
         return WalkAction::Continue;
     };
-    WalkTree(set.source, set.filter, set.sub, visit, pump,
-             WalkOptions {BackupDirectoriesOf(set.source, set.destination), stopRequested});
+    WalkTree(set.source, set.filter, set.sub, visit,
+             WalkOptions {BackupDirectoriesOf(set.source, set.destination), std::move(stop)});
 }
 
 } // namespace arvento

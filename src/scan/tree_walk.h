@@ -15,15 +15,14 @@
 // are produced as lying in the walked directory.
 //
 // The stop request, when given, is read when each invocation (the top directory
-// and every subdirectory) begins; while it is set an invocation does nothing.
-// The pump runs before each pattern, before each entry of both passes and after
-// each pattern.
+// and every subdirectory) begins; once it is made an invocation does nothing.
+// The walk runs on a worker thread: nothing in it waits for a window.
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/pump.h"
 #include "sets/backup_set.h"
 
 namespace arvento {
@@ -43,13 +42,13 @@ struct WalkOptions {
     // Subdirectories whose identity is listed are never entered (the walked
     // directory itself never is skipped).
     std::vector<platform::DirId> skipped;
-    // The run's stop request; none when null.
-    const bool* stopRequested = nullptr;
+    // The stop request of the work the walk belongs to.
+    std::stop_token stop;
 };
 
 // Walks the directory with the filter and sub value.
 void WalkTree(const std::string& directory, const std::string& filter, const std::string& sub, const FileVisitor& visit,
-              const Pump& pump, WalkOptions options = {});
+              WalkOptions options = {});
 
 // The directories a walk of a set's source must not enter so that a backup kept
 // inside the source is not walked (and copied into itself): the destination and
@@ -59,7 +58,7 @@ std::vector<platform::DirId> BackupDirectoriesOf(const std::string& source, cons
 // The run window's file list: walks the set's source with its filter and sub
 // value, calling onFile with the full path of every covered file in walk order.
 // The set's backup is not entered.
-void WalkFileList(const BackupSet& set, const std::function<void(const std::string& path)>& onFile, const Pump& pump,
-                  const bool* stopRequested = nullptr);
+void WalkFileList(const BackupSet& set, const std::function<void(const std::string& path)>& onFile,
+                  std::stop_token stop = {});
 
 } // namespace arvento

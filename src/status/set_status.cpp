@@ -21,7 +21,7 @@ std::string relativeToSource(const std::string& source, const std::string& path)
 
 } // namespace
 
-std::optional<ChangedFile> FindChangedFile(const BackupSet& set, const Pump& pump, const bool* stopRequested)
+std::optional<ChangedFile> FindChangedFile(const BackupSet& set, std::stop_token stop)
 {
     const BackupMapping mapping(set.source, set.destination);
     std::string backup;
@@ -48,17 +48,17 @@ std::optional<ChangedFile> FindChangedFile(const BackupSet& set, const Pump& pum
         changed = ChangedFile {relativeToSource(set.source, path), difference};
         return WalkAction::EndWalk;
     };
-    WalkTree(set.source, set.filter, set.sub, visit, pump,
-             WalkOptions {BackupDirectoriesOf(set.source, set.destination), stopRequested});
+    WalkTree(set.source, set.filter, set.sub, visit,
+             WalkOptions {BackupDirectoriesOf(set.source, set.destination), std::move(stop)});
     return changed;
 }
 
-bool CheckSetCurrent(const BackupSet& set, const Pump& pump, const bool* stopRequested)
+bool CheckSetCurrent(const BackupSet& set, std::stop_token stop)
 {
-    return FindChangedFile(set, pump, stopRequested).has_value();
+    return FindChangedFile(set, std::move(stop)).has_value();
 }
 
-SetStatusReport ReportSetStatus(const BackupSet& set, const Pump& pump, const bool* stopRequested)
+SetStatusReport ReportSetStatus(const BackupSet& set, std::stop_token stop)
 {
     SetStatusReport report;
     if (set.date == kNeverRunDate) {
@@ -71,7 +71,7 @@ SetStatusReport ReportSetStatus(const BackupSet& set, const Pump& pump, const bo
         report.status = DirectoryMissing;
         report.missing = MissingDirectory::Destination;
         report.missingPath = set.destination;
-    } else if (std::optional<ChangedFile> changed = FindChangedFile(set, pump, stopRequested)) {
+    } else if (std::optional<ChangedFile> changed = FindChangedFile(set, std::move(stop))) {
         report.status = NotCurrent;
         report.changed = std::move(*changed);
     } else {
@@ -80,9 +80,9 @@ SetStatusReport ReportSetStatus(const BackupSet& set, const Pump& pump, const bo
     return report;
 }
 
-SetStatus EvaluateSetStatus(const BackupSet& set, const Pump& pump, const bool* stopRequested)
+SetStatus EvaluateSetStatus(const BackupSet& set, std::stop_token stop)
 {
-    return ReportSetStatus(set, pump, stopRequested).status;
+    return ReportSetStatus(set, std::move(stop)).status;
 }
 
 } // namespace arvento

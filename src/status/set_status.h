@@ -2,9 +2,9 @@
 // The status of a backup set, as shown by the icon of its row, and why the set
 // has it.
 #include <optional>
+#include <stop_token>
 #include <string>
 
-#include "platform/pump.h"
 #include "sets/backup_set.h"
 
 namespace arvento {
@@ -48,9 +48,9 @@ struct SetStatusReport {
 // Decides a set's status: a date of exactly "not available" gives NeverRun
 // without touching any directory; both directories existing gives NotCurrent
 // or Current from the status walk; otherwise DirectoryMissing.
-SetStatusReport ReportSetStatus(const BackupSet& set, const Pump& pump, const bool* stopRequested = nullptr);
+SetStatusReport ReportSetStatus(const BackupSet& set, std::stop_token stop = {});
 // The same, the status alone.
-SetStatus EvaluateSetStatus(const BackupSet& set, const Pump& pump, const bool* stopRequested = nullptr);
+SetStatus EvaluateSetStatus(const BackupSet& set, std::stop_token stop = {});
 
 // The status walk over the set's source: the first covered file, in walk
 // order, that differs from its backup copy; none when every one is current.
@@ -58,8 +58,8 @@ SetStatus EvaluateSetStatus(const BackupSet& set, const Pump& pump, const bool* 
 // same age but different sizes. The first difference ends the whole walk:
 // nothing found after it could change the answer. A backup kept inside the
 // source tree is not walked.
-std::optional<ChangedFile> FindChangedFile(const BackupSet& set, const Pump& pump, const bool* stopRequested = nullptr);
+std::optional<ChangedFile> FindChangedFile(const BackupSet& set, std::stop_token stop = {});
 // Whether the set has changed since its backup: FindChangedFile found a file.
-bool CheckSetCurrent(const BackupSet& set, const Pump& pump, const bool* stopRequested = nullptr);
+bool CheckSetCurrent(const BackupSet& set, std::stop_token stop = {});
 
 } // namespace arvento

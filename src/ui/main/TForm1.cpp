@@ -18,10 +18,12 @@
 #include <QTimer>
 #include <QUrl>
 #include <memory>
+#include <variant>
 
 #include "platform/error.h"
 #include "sets/profile_file.h"
 #include "status/set_status.h"
+#include "status/status_check.h"
 #include "ui/common/anchors.h"
 #include "ui/common/app_title.h"
 #include "ui/common/at_exit.h"
@@ -29,7 +31,7 @@
 #include "ui/common/dialogs.h"
 #include "ui/common/enter_presses.h"
 #include "ui/common/error_guard.h"
-#include "ui/common/event_pump.h"
+#include "ui/common/throttle.h"
 #include "ui/common/font_rule.h"
 #include "ui/common/path_text.h"
 #include "ui/main/status_text.h"
@@ -41,9 +43,6 @@ namespace {
 // A row keeps its set's identifier and status beside its texts.
 constexpr int kStatusRole = Qt::UserRole + 1;
 constexpr int kSetIdRole = Qt::UserRole + 2;
-
-// Thrown out of a status walk when the window closes during a refresh.
-struct RefreshAborted {};
 
 // Light grid lines between the cells of the report view.
 class GridDelegate : public QStyledItemDelegate {
@@ -242,6 +241,9 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::closeEvent(QCloseEvent* event)
 {
     closing_ = true;
+    // A walk the window waits for ends its wait now; one stuck on a drive
+    // is left behind.
+    wait_.Cancel();
     Guard([this] { FormClose(); });
     event->accept();
 }
@@ -260,59 +262,81 @@ void TForm1::FormActivate()
 
 void TForm1::RowRefreshing(const std::string&) {}
 
+void TForm1::setBusy(bool busy)
+{
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        // A disabled control hands the keyboard focus on to the next one and
+        // does not take it back when enabled again: the list gives it up for
+        // the walk and takes it back after.
+        ui_->ListView1->clearFocus();
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+    ui_->BitBtn1->setVisible(!busy);
+    ui_->BitBtn3->setVisible(!busy);
+    ui_->BitBtn4->setVisible(!busy);
+    ui_->ListView1->setEnabled(!busy);
+    ui_->GroupBox1->setTitle(busy ? QStringLiteral("Sets - Calculating ...") : QStringLiteral("Sets"));
+}
+
+void TForm1::checkRows(const std::vector<std::pair<int, BackupSet>>& rows)
+{
+    if (rows.empty())
+        return;
+    StatusCheck check;
+    std::vector<BackupSet> sets;
+    for (const auto& row : rows)
+        sets.push_back(row.second);
+    Throttle shown(nullptr, [&] {
+        for (StatusEvent& event : check.mailbox().take()) {
+            if (auto* found = std::get_if<status_event::Found>(&event))
+                SetRowStatus(rows[found->index].first, found->report);
+            else
+                wait_.Finish();
+        }
+    });
+    check.mailbox().setWake([&shown] { shown.poke(); });
+    AtExit quiet([&check] { check.mailbox().setWake({}); });
+    check.Start(std::move(sets));
+    if (!wait_.Wait())
+        check.LeaveBehind(leftBehind_); // the window is closing
+}
+
 void TForm1::RefreshSetList()
 {
     if (refreshing_ || closing_)
         return;
     refreshing_ = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ui_->BitBtn1->hide();
-    ui_->BitBtn3->hide();
-    ui_->BitBtn4->hide();
     // The rebuilt list keeps the keyboard on the set it was on.
     const std::string currentId = CurrentSetId();
-    ui_->ListView1->setEnabled(false);
-    ui_->GroupBox1->setTitle(QStringLiteral("Sets - Calculating ..."));
+    setBusy(true);
 
     // Runs on every way out, in this order, also when an error escapes.
     AtExit cleanUp([this, &currentId] {
-        ui_->ListView1->setEnabled(true);
-        ui_->BitBtn1->show();
-        ui_->BitBtn3->show();
-        ui_->BitBtn4->show();
-        QApplication::restoreOverrideCursor();
-        ui_->GroupBox1->setTitle(QStringLiteral("Sets"));
+        setBusy(false);
         ui_->ListView1->clearSelection();
         ui_->ListView1->setCurrentItem(nullptr);
         refreshing_ = false;
         focusList(currentId);
     });
 
-    const Pump events = GuiPump();
-    const Pump pump = [this, &events] {
-        events();
-        if (closing_)
-            throw RefreshAborted {};
-    };
-
-    try {
-        ui_->ListView1->clear();
+    ui_->ListView1->clear();
+    std::vector<std::pair<int, BackupSet>> rows;
+    {
         const ProfileFile file(setFile_.path());
         for (const std::string& id : file.ReadSections()) {
             RowRefreshing(id);
-            const BackupSet set = ReadSet(file, id, kNeverRunDate);
+            BackupSet set = ReadSet(file, id, kNeverRunDate);
             auto* row = new QTreeWidgetItem(ui_->ListView1);
             row->setData(0, kSetIdRole, QByteArray::fromStdString(id));
             row->setText(0, ShownPath(set.name));
             row->setText(1, ShownPath(set.date));
-            SetRowStatus(ui_->ListView1->indexOfTopLevelItem(row),
-                         ReportSetStatus(set, pump, &runState_.stopRequested));
-            if (closing_)
-                break;
+            rows.emplace_back(ui_->ListView1->indexOfTopLevelItem(row), std::move(set));
         }
-    } catch (const RefreshAborted&) {
-        // The window is closing: the list is of no more use.
     }
+    // The icons fill in row by row as their walks end.
+    checkRows(rows);
 }
 
 int TForm1::SelectedIndex() const

@@ -6,12 +6,16 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "run/run_state.h"
+#include "platform/worker.h"
 #include "sets/backup_set.h"
 #include "sets/set_file.h"
 #include "status/set_status.h"
+#include "ui/common/await_work.h"
 
 class QLabel;
 class QMenu;
@@ -35,6 +39,9 @@ public:
     void FormActivate();
     void RefreshSetList();
     bool Refreshing() const { return refreshing_; }
+    // Whether work stuck on a drive is still running behind a closed window:
+    // the program then ends without waiting for it.
+    bool WorkLeftBehind() const { return leftBehind_.anyWorking(); }
 
     // Index of the selected row of ListView1, -1 when none is selected.
     int SelectedIndex() const;
@@ -100,16 +107,28 @@ private:
     // After a run window in which Start was pressed: the stored date, and the
     // status the backup now has.
     void showRunOutcome(int row, BackupSet set);
-    // Works the row's status out afresh with the status walk, the list and
-    // buttons held back as during a refresh, and shows it on the row; the
-    // keyboard focus is in the list afterwards. Returns the row's status (as it
-    // was, when the window closed meanwhile).
+    // Works the row's status out afresh with the status walk, the window
+    // busy as during a refresh, and shows it on the row; the keyboard focus
+    // is in the list afterwards. Returns the row's status (as it was, when
+    // the window closed meanwhile).
     int recheckRow(int row, const BackupSet& set);
+    // The status walks of these rows' sets on a worker thread, each row's
+    // icon shown as its walk ends; returns when all are shown or the window
+    // closes.
+    void checkRows(const std::vector<std::pair<int, BackupSet>>& rows);
+    // While walks run for the list: the wait cursor, the picture buttons
+    // hidden, the list disabled and its box titled as calculating.
+    void setBusy(bool busy);
+    // Whether both directories exist, looked at on a worker thread; none
+    // when the window closed meanwhile.
+    std::optional<std::pair<bool, bool>> directoriesExist(const BackupSet& set);
 
     std::unique_ptr<Ui::TForm1Form> ui_;
     SetFileLocation setFile_;
-    // The runs' shared state: byte totals and the stop request.
-    RunState runState_;
+    // Walks stuck on a drive that a closed window left running.
+    platform::LeftBehind leftBehind_;
+    // Where the commands wait for their walks.
+    WorkWait wait_ {leftBehind_};
     QMenu* PopupMenu1 = nullptr;
     // Status icons by set status (grey, blue, red, yellow) and the menu pictures.
     std::array<QIcon, 4> ImageList1;

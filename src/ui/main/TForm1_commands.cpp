@@ -10,7 +10,6 @@
 #include "status/set_status.h"
 #include "ui/common/at_exit.h"
 #include "ui/common/dialogs.h"
-#include "ui/common/event_pump.h"
 #include "ui/editor/TForm2.h"
 #include "ui/help/TForm5.h"
 #include "ui/main/TForm1.h"
@@ -62,48 +61,33 @@ bool TForm1::runSet(int row, const BackupSet& set)
     request.caption = ui_->ListView1->topLevelItem(row)->text(0);
     request.messageOrigin = frameGeometry().topLeft();
     request.setFile = setFile_;
-    return OpenRunWindow(this, request, runState_);
+    request.leftBehind = &leftBehind_;
+    return OpenRunWindow(this, request);
 }
-
-namespace {
-
-// Thrown out of a re-check's walk when the window closes meanwhile.
-struct RecheckAborted {};
-
-} // namespace
 
 int TForm1::recheckRow(int row, const BackupSet& set)
 {
-    // As during a refresh: no command can start while the walk pumps events.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ui_->BitBtn1->hide();
-    ui_->BitBtn3->hide();
-    ui_->BitBtn4->hide();
-    // A disabled control hands the keyboard focus on to the next one and does
-    // not take it back when enabled again: the list gives it up for the walk
-    // and takes it back after.
-    ui_->ListView1->clearFocus();
-    ui_->ListView1->setEnabled(false);
+    // As during a refresh: no command can start while the walk runs.
+    setBusy(true);
     AtExit restore([this] {
-        ui_->ListView1->setEnabled(true);
-        ui_->BitBtn1->show();
-        ui_->BitBtn3->show();
-        ui_->BitBtn4->show();
-        QApplication::restoreOverrideCursor();
+        setBusy(false);
         focusList();
     });
-    const Pump events = GuiPump();
-    const Pump pump = [this, &events] {
-        events();
-        if (closing_)
-            throw RecheckAborted {};
-    };
-    try {
-        SetRowStatus(row, ReportSetStatus(set, pump, &runState_.stopRequested));
-    } catch (const RecheckAborted&) {
-        // The window is closing: the row is of no more use.
-    }
+    checkRows({{row, set}});
     return RowImageIndex(row);
+}
+
+std::optional<std::pair<bool, bool>> TForm1::directoriesExist(const BackupSet& set)
+{
+    // A drive that hangs keeps this look waiting; the window is busy meanwhile.
+    setBusy(true);
+    AtExit restore([this] {
+        setBusy(false);
+        focusList();
+    });
+    return wait_.Run<std::pair<bool, bool>>([source = set.source, destination = set.destination] {
+        return std::pair(platform::directoryExists(source), platform::directoryExists(destination));
+    });
 }
 
 void TForm1::showRunOutcome(int row, BackupSet set)
@@ -136,11 +120,14 @@ void TForm1::ListView1DblClick()
                           MessageTop(180));
         return;
     }
-    if (!platform::directoryExists(set.source)) {
+    const auto exist = directoriesExist(set);
+    if (!exist)
+        return; // the window is closing
+    if (!exist->first) {
         MessageDlgPos(SourceNotFoundMessage(), DlgType::Information, mbOK, MessageLeft(50), MessageTop(100));
         return;
     }
-    if (!platform::directoryExists(set.destination)) {
+    if (!exist->second) {
         MessageDlgPos(DestinationNotFoundMessage(), DlgType::Information, mbOK, MessageLeft(50), MessageTop(100));
         return;
     }
@@ -185,7 +172,10 @@ void TForm1::BitBtn1Click()
     }
     for (int i = 0; i < rows; ++i) {
         const BackupSet set = readSet(i, kNeverRunDate);
-        if (!platform::directoryExists(set.source) || !platform::directoryExists(set.destination))
+        const auto exist = directoriesExist(set);
+        if (!exist)
+            return; // the window is closing
+        if (!exist->first || !exist->second)
             continue;
         if (set.sub != "yes" && set.sub != "no") {
             MessageDlgPos(QStringLiteral("Please select if you want to search in subdirestories !"),

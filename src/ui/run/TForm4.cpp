@@ -13,32 +13,26 @@
 #include <QUrl>
 #include <QWindow>
 #include <algorithm>
-#include <exception>
+#include <variant>
 
 #include "platform/error.h"
 #include "platform/files.h"
-#include "run/pass_entry.h"
-#include "run/run_control.h"
-#include "scan/backup_paths.h"
-#include "scan/tree_walk.h"
-#include "sets/profile_file.h"
 #include "ui/common/at_exit.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/enter_presses.h"
 #include "ui/common/error_guard.h"
-#include "ui/common/event_pump.h"
 #include "ui/common/font_rule.h"
 #include "ui/common/path_text.h"
+#include "ui/common/throttle.h"
 #include "ui/run/pending_list.h"
 #include "ui/run/run_date.h"
 
 namespace arvento::ui {
 
-TForm4::TForm4(QWidget* owner, RunRequest request, RunState& state)
+TForm4::TForm4(QWidget* owner, RunRequest request)
     : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , ui_(std::make_unique<Ui::TForm4Form>())
     , request_(std::move(request))
-    , state_(state)
     , locale_(QLocale::system())
 {
     ui_->setupUi(this);
@@ -48,7 +42,23 @@ TForm4::TForm4(QWidget* owner, RunRequest request, RunState& state)
     pending_ = new PendingList(this);
     ui_->ListBox1->setModel(pending_);
     ui_->ListBox1->viewport()->installEventFilter(this);
-    copyStep_ = std::make_unique<CopyStep>(static_cast<CopyView&>(*this), state_, GuiPump());
+    // A pass takes the top entry off only while it is the selected one.
+    connect(ui_->ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (passRunning_ && !selectingTop_ && !pending_->empty())
+            session_->SetTopSelected(ui_->ListBox1->selectionModel()->isSelected(pending_->index(0)));
+    });
+
+    // A line of its own under the progress box, for a drive that hangs.
+    waitingLabel_ = new QLabel(this);
+    waitingLabel_->setObjectName(QStringLiteral("WaitingLabel"));
+    waitingLabel_->setGeometry(8, 364, 456, 13);
+    waitingLabel_->hide();
+    driveWatch_.setInterval(250);
+    connect(&driveWatch_, &QTimer::timeout, this, [this] { watchDrive(); });
+
+    session_ = std::make_unique<RunSession>(request_.set, request_.setFile);
+    reports_ = new Throttle(this, [this] { Guard([this] { takeReports(); }); });
+    session_->mailbox().setWake([reports = reports_] { reports->poke(); });
 
     connect(ui_->Button4, &QPushButton::clicked, this, Guarded(this, &TForm4::Button4Click));
     connect(ui_->Button1, &QPushButton::clicked, this, Guarded(this, &TForm4::Button1Click));
@@ -65,7 +75,15 @@ TForm4::TForm4(QWidget* owner, RunRequest request, RunState& state)
         move(owner->frameGeometry().center() - rect().center());
 }
 
-TForm4::~TForm4() = default;
+TForm4::~TForm4()
+{
+    // A worker stuck on the drive is left to itself; any other is stopped
+    // and waited for (it finishes the file in hand).
+    if (session_ && session_->Working() && session_->CurrentActivity().idle >= kDriveWait)
+        session_->LeaveBehind(request_.leftBehind ? *request_.leftBehind : ownLeftBehind_);
+    session_.reset();
+    restoreCursor();
+}
 
 void TForm4::FormCreate()
 {
@@ -112,153 +130,219 @@ void TForm4::showEvent(QShowEvent* event)
 
 void TForm4::FormActivate()
 {
-    state_.bytesToCopy = 0;
-    state_.totalBytes = 0;
-    state_.bytesDone = 0;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    AtExit restore([this] {
-        // Close and the normal cursor come back whatever happened.
-        ui_->Button3->setEnabled(true);
-        QApplication::restoreOverrideCursor();
-    });
+    if (session_->Working())
+        return;
+    bytesListed_ = 0;
+    if (!cursorSet_) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        cursorSet_ = true;
+    }
     ui_->Button3->setEnabled(false);
     ui_->ProgressBar2->setValue(0);
+    session_->StartListing();
+    driveWatch_.start();
+}
 
-    platform::FileInfoReader files; // the walk goes directory by directory
-    WalkFileList(
-        request_.set,
-        [this, &files](const std::string& path) {
-            pending_->append(path);
-            state_.bytesToCopy += static_cast<double>(files.read(path).size);
-            // Formatted and shown once per turn of the event loop, not per file.
-            countsChanged_ = true;
-            ShowLater();
-        },
-        GuiPump(), &state_.stopRequested);
+void TForm4::restoreCursor()
+{
+    if (cursorSet_) {
+        QApplication::restoreOverrideCursor();
+        cursorSet_ = false;
+    }
+}
+
+void TForm4::takeReports()
+{
+    // A message box opened for one value runs the event loop; values that
+    // arrive meanwhile wait until this batch is through, so they keep their order.
+    if (taking_) {
+        takeAgain_ = true;
+        return;
+    }
+    taking_ = true;
+    AtExit done([this] { taking_ = false; });
+    do {
+        takeAgain_ = false;
+        for (RunEvent& event : session_->mailbox().take())
+            std::visit([this](auto& value) { take(value); }, event);
+        ShowCounts();
+        if (passRunning_)
+            selectTop();
+    } while (takeAgain_);
+}
+
+void TForm4::take(run_event::FilesFound& found)
+{
+    for (const std::string& path : found.paths)
+        pending_->append(path);
+    bytesListed_ = found.bytesListed;
+    countsChanged_ = true;
+}
+
+void TForm4::take(const run_event::ListingEnded& ended)
+{
     pending_->publish();
+    countsChanged_ = true;
     ShowCounts();
-
-    state_.totalBytes = state_.bytesToCopy;
     if (!pending_->empty()) {
         ui_->Button1->setEnabled(false);
         ui_->Button4->setEnabled(true);
     } else {
         SetGrowingLabel(ui_->Label12, QStringLiteral("0"));
     }
+    ui_->Button3->setEnabled(true);
+    driveWatch_.stop();
+    waitingLabel_->hide();
+    restoreCursor();
     // Tests and tools can see when the listing is over.
     setProperty("listed", true);
+    emit listingEnded();
+    if (!ended.error.empty())
+        throw Error(ended.error);
 }
 
 void TForm4::Button4Click()
 {
     // Start stays enabled after Stop/Pause while the pass finishes its file;
     // a press then must not begin a second pass inside the running one.
-    if (passRunning_)
+    if (passRunning_ || session_->Working())
         return;
-    state_.stopRequested = false;
     ui_->Button4->setEnabled(false);
     runStarted_ = true; // also when the check below refuses the run
-
-    if (!EnoughFreeSpace(request_.set.destination, state_.bytesToCopy)) {
-        MessageDlgPos(QStringLiteral("Not enough space on destionation drive !"), DlgType::Error, mbOK,
-                      request_.messageOrigin.x() + 150, request_.messageOrigin.y() + 150);
-        ui_->Button4->setEnabled(true);
-        return;
-    }
-    StampDate();
+    stopAsked_ = false;
+    // Nothing closes the window while Start checks the room and stamps the date.
     ui_->Button3->setEnabled(false);
-    ui_->Button1->setEnabled(true);
-    RunPass();
+    session_->StartPass(PathBytes(RunDateText(QDateTime::currentDateTime())));
 }
 
-void TForm4::StampDate()
+void TForm4::take(const run_event::PassNotStarted& refused)
 {
-    if (request_.set.id.empty())
-        throw Error("No backup set is selected");
-    ProfileFile file(request_.setFile.path());
-    WriteRunDate(file, request_.set.id, PathBytes(RunDateText(QDateTime::currentDateTime())));
-    // Nothing is copied unless the stamp is on the disk.
-    file.flush();
+    ui_->Button3->setEnabled(true);
+    AtExit settled([this] { emit passEnded(); });
+    if (!refused.error.empty())
+        throw Error(refused.error);
+    MessageDlgPos(QStringLiteral("Not enough space on destionation drive !"), DlgType::Error, mbOK,
+                  request_.messageOrigin.x() + 150, request_.messageOrigin.y() + 150);
+    ui_->Button4->setEnabled(true);
 }
 
-void TForm4::RunPass()
+void TForm4::take(const run_event::PassBegan&)
 {
     passRunning_ = true;
-    AtExit notRunning([this] { passRunning_ = false; });
-
-    // What the pass learns about the folders (letter-case twins, names the
-    // drive refuses) holds for every pass of this window.
-    if (!passEntry_)
-        passEntry_
-            = std::make_unique<PassEntry>(BackupMapping(request_.set.source, request_.set.destination), *copyStep_);
-    const int turns = pending_->count();
-    std::exception_ptr failure;
-    for (int turn = 0; turn < turns && !pending_->empty(); ++turn) {
-        // Always the top entry.
-        const QModelIndex top = pending_->index(0);
-        ui_->ListBox1->setCurrentIndex(top);
-        // Scrolled into view: the top entry is in view at the top. (scrollTo()
-        // would lay out the whole list again for every entry.)
-        ui_->ListBox1->verticalScrollBar()->setValue(0);
-        const std::string source = pending_->entry(0);
-
-        PassEntry::Result result;
-        try {
-            result = passEntry_->BackUp(source);
-        } catch (...) {
-            // Ends the pass; the entry stays at the top, unaccounted.
-            failure = std::current_exception();
-            break;
-        }
-        if (result.outcome == PassEntry::Outcome::DirectoryFailed) {
-            ShowMessage(ShownPath("I can't create directory :" + result.directory + "\r\nProcess aborted !"));
-            break;
-        }
-        emit fileDealtWith();
-
-        // Unless the user picked another entry meanwhile.
-        if (ui_->ListBox1->selectionModel()->isSelected(pending_->index(0)))
-            pending_->removeFirst();
-        ShowPendingCount();
-        if (state_.stopRequested)
-            break;
-    }
-
-    const std::exception_ptr flushFailure = [this]() -> std::exception_ptr {
-        try {
-            EndPass();
-        } catch (...) {
-            return std::current_exception();
-        }
-        return nullptr;
-    }();
-    passRunning_ = false;
-    // One box: a destination that failed during the pass (a drive pulled out)
-    // fails its flush as well, which says nothing new.
-    for (const std::exception_ptr& e : {failure, failure ? nullptr : flushFailure})
-        if (e)
-            Guard([&] { std::rethrow_exception(e); });
+    ui_->Button3->setEnabled(false);
+    ui_->Button1->setEnabled(true);
+    driveWatch_.start();
+    selectTop();
 }
 
-void TForm4::EndPass()
+void TForm4::selectTop()
 {
-    // A finished pass is on the disk before it shows as finished; the display
-    // is brought up to date even when the flush fails.
-    AtExit show([this] {
-        if (pending_->empty()) {
-            ui_->Button1->setEnabled(false);
-            ui_->Button4->setEnabled(false);
-            ui_->ProgressBar2->setValue(100);
-            SetGrowingLabel(ui_->Label8, MegabytesText(0));
-        }
-        ui_->Button3->setEnabled(true);
-    });
-    FlushDestination(request_.set.destination, GuiPump());
+    if (pending_->empty())
+        return;
+    selectingTop_ = true;
+    AtExit done([this] { selectingTop_ = false; });
+    const QModelIndex top = pending_->index(0);
+    if (!ui_->ListBox1->selectionModel()->isSelected(top) || ui_->ListBox1->currentIndex() != top)
+        ui_->ListBox1->setCurrentIndex(top);
+    // Scrolled into view: the top entry is in view at the top. (scrollTo()
+    // would lay out the whole list again for every entry.)
+    ui_->ListBox1->verticalScrollBar()->setValue(0);
+}
+
+void TForm4::take(const run_event::Progress& progress)
+{
+    if (progress.currentFile)
+        SetGrowingLabel(ui_->Label4, ShownPath(*progress.currentFile));
+    if (progress.fileBarMaximum) {
+        // An empty file gets an empty bar, not the toolkit's busy indicator (0..0).
+        ui_->ProgressBar1->setRange(0, std::max(*progress.fileBarMaximum, 1));
+    }
+    if (progress.fileBarPosition)
+        ui_->ProgressBar1->setValue(*progress.fileBarPosition);
+    if (progress.overallPercent)
+        ui_->ProgressBar2->setValue(*progress.overallPercent);
+    if (progress.remainingMegabytes)
+        SetGrowingLabel(ui_->Label8, MegabytesText(*progress.remainingMegabytes));
+}
+
+void TForm4::take(const run_event::EntriesTaken& taken)
+{
+    for (int i = 0; i < taken.count && !pending_->empty(); ++i) {
+        emit fileDealtWith();
+        pending_->removeFirst();
+    }
+    ShowPendingCount();
+}
+
+void TForm4::take(const run_event::Question& question)
+{
+    if (question.kind == run_event::QuestionKind::SourceGone) {
+        MessageDlg(ShownPath(question.text), DlgType::Information, mbOK);
+        session_->Answer(OverwriteAnswer::Yes);
+        return;
+    }
+    OverwriteAnswer answer = OverwriteAnswer::Closed; // the close box
+    switch (MessageDlg(ShownPath(question.text), DlgType::Warning, mbYes | mbNo | mbNoToAll | mbYesToAll)) {
+    case mrYes:
+        answer = OverwriteAnswer::Yes;
+        break;
+    case mrNo:
+        answer = OverwriteAnswer::No;
+        break;
+    case mrNoToAll:
+        answer = OverwriteAnswer::NoToAll;
+        break;
+    case mrYesToAll:
+        answer = OverwriteAnswer::YesToAll;
+        break;
+    default:
+        break;
+    }
+    session_->Answer(answer);
+}
+
+void TForm4::take(const run_event::DirectoryFailed& failed)
+{
+    ShowMessage(ShownPath("I can't create directory :" + failed.directory + "\r\nProcess aborted !"));
+}
+
+void TForm4::take(const run_event::PassEnded& ended)
+{
+    passRunning_ = false;
+    driveWatch_.stop();
+    waitingLabel_->hide();
+    if (ended.listEmpty) {
+        ui_->Button1->setEnabled(false);
+        ui_->Button4->setEnabled(false);
+        ui_->ProgressBar2->setValue(100);
+        SetGrowingLabel(ui_->Label8, MegabytesText(0));
+    }
+    ui_->Button3->setEnabled(true);
+    AtExit settled([this] { emit passEnded(); });
+    if (!ended.error.empty())
+        throw Error(ended.error);
+}
+
+void TForm4::watchDrive()
+{
+    // Only a listing, or a pass the user asked to stop, waits for the drive
+    // in the user's way.
+    if (!session_->Working() || (passRunning_ && !stopAsked_))
+        return;
+    const RunSession::Activity activity = session_->CurrentActivity();
+    if (activity.idle < kDriveWait)
+        return;
+    const QString text = QStringLiteral("Waiting for the drive: ") + ShownPath(activity.path);
+    waitingLabel_->setToolTip(text);
+    waitingLabel_->setText(waitingLabel_->fontMetrics().elidedText(text, Qt::ElideMiddle, waitingLabel_->width()));
+    waitingLabel_->show();
+    ui_->Button3->setEnabled(true);
 }
 
 void TForm4::Button1Click()
 {
-    state_.stopRequested = true;
+    session_->Stop();
+    stopAsked_ = true;
     ui_->Button1->setEnabled(false);
     ui_->Button4->setEnabled(true);
 }
@@ -274,7 +358,10 @@ void TForm4::reject()
     // can only be closed while Close is enabled.
     if (!ui_->Button3->isEnabled())
         return;
-    state_.stopRequested = false;
+    // Close is only enabled during work when the drive hangs: the worker
+    // is left to itself, its file stays a temporary file for a later run to sweep.
+    if (session_->Working())
+        session_->LeaveBehind(request_.leftBehind ? *request_.leftBehind : ownLeftBehind_);
     QDialog::reject();
 }
 
@@ -308,11 +395,6 @@ void TForm4::ListBox1DblClick()
     QDesktopServices::openUrl(LocalFileUrl(pending_->entry(selected.first().row())));
 }
 
-void TForm4::CopyOneFile(const std::string& source, const std::string& backup)
-{
-    copyStep_->CopyOneFile(source, backup);
-}
-
 QString TForm4::MegabytesText(double megabytes) const
 {
     return locale_.toString(megabytes, 'f', 2) + QStringLiteral(" MB");
@@ -323,118 +405,26 @@ void TForm4::ShowPendingCount()
     SetGrowingLabel(ui_->Label12, QString::number(pending_->count()));
 }
 
-void TForm4::SetGrowingLabel(QLabel* label, const QString& text)
-{
-    label->setText(text);
-    if (std::find(unsized_.begin(), unsized_.end(), label) == unsized_.end())
-        unsized_.push_back(label);
-    ShowLater();
-}
-
-void TForm4::ShowLater()
-{
-    // The listing and the pass change the labels and the bars for every file
-    // and every chunk, many times between two turns of the event loop. What
-    // the user sees is the state at the next turn, so the costly parts are
-    // done once per turn and not per change: measuring a label's new text to
-    // size it, and painting a bar (QProgressBar paints on the spot whenever
-    // what it draws changes, which for small files is twice per file).
-    if (showQueued_)
-        return;
-    showQueued_ = true;
-    QMetaObject::invokeMethod(
-        this, [this] { ShowNow(); }, Qt::QueuedConnection);
-}
-
 void TForm4::ShowCounts()
 {
     if (!countsChanged_)
         return;
     countsChanged_ = false;
-    SetGrowingLabel(ui_->Label8, MegabytesText(state_.bytesToCopy / 1024 / 1024));
+    SetGrowingLabel(ui_->Label8, MegabytesText(bytesListed_ / 1024 / 1024));
     ShowPendingCount();
 }
 
-void TForm4::ShowNow()
+void TForm4::SetGrowingLabel(QLabel* label, const QString& text)
 {
-    ShowCounts(); // before the labels are sized, in this same turn
-    showQueued_ = false;
-    for (QLabel* label : unsized_)
-        label->adjustSize();
-    unsized_.clear();
-    for (QWidget* bar : {static_cast<QWidget*>(ui_->ProgressBar1), static_cast<QWidget*>(ui_->ProgressBar2)})
-        if (!bar->updatesEnabled())
-            bar->setUpdatesEnabled(true); // paints it once, with this turn
-}
-
-void TForm4::PaintLater(QWidget* bar)
-{
-    if (!bar->updatesEnabled())
+    if (label->text() == text)
         return;
-    bar->setUpdatesEnabled(false);
-    ShowLater();
+    label->setText(text);
+    label->adjustSize();
 }
 
-void TForm4::ShowSourceGone(const std::string& text)
+bool OpenRunWindow(QWidget* owner, const RunRequest& request)
 {
-    MessageDlg(ShownPath(text), DlgType::Information, mbOK);
-}
-
-OverwriteAnswer TForm4::AskOverwrite(const std::string& text)
-{
-    switch (MessageDlg(ShownPath(text), DlgType::Warning, mbYes | mbNo | mbNoToAll | mbYesToAll)) {
-    case mrYes:
-        return OverwriteAnswer::Yes;
-    case mrNo:
-        return OverwriteAnswer::No;
-    case mrNoToAll:
-        return OverwriteAnswer::NoToAll;
-    case mrYesToAll:
-        return OverwriteAnswer::YesToAll;
-    default:
-        return OverwriteAnswer::Closed; // the close box
-    }
-}
-
-void TForm4::ShowCurrentFile(const std::string& path)
-{
-    SetGrowingLabel(ui_->Label4, ShownPath(path));
-}
-
-void TForm4::SetFileBarMaximum(int maximum)
-{
-    // An empty file gets an empty bar, not the toolkit's busy indicator (0..0).
-    maximum = std::max(maximum, 1);
-    if (maximum == ui_->ProgressBar1->maximum() && ui_->ProgressBar1->minimum() == 0)
-        return;
-    PaintLater(ui_->ProgressBar1);
-    ui_->ProgressBar1->setRange(0, maximum);
-}
-
-void TForm4::SetFileBarPosition(int position)
-{
-    if (position == ui_->ProgressBar1->value())
-        return;
-    PaintLater(ui_->ProgressBar1);
-    ui_->ProgressBar1->setValue(position);
-}
-
-void TForm4::SetOverallPercent(int percent)
-{
-    if (percent == ui_->ProgressBar2->value())
-        return;
-    PaintLater(ui_->ProgressBar2);
-    ui_->ProgressBar2->setValue(percent);
-}
-
-void TForm4::ShowRemaining(double megabytes)
-{
-    SetGrowingLabel(ui_->Label8, MegabytesText(megabytes));
-}
-
-bool OpenRunWindow(QWidget* owner, const RunRequest& request, RunState& state)
-{
-    QPointer<TForm4> form = new TForm4(owner, request, state);
+    QPointer<TForm4> form = new TForm4(owner, request);
     for (const char* button : {"Button1", "Button4"})
         form->findChild<QPushButton*>(QLatin1String(button))->setEnabled(false);
     form->exec();

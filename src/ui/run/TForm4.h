@@ -5,12 +5,13 @@
 #include <QDialog>
 #include <QLocale>
 #include <QPoint>
+#include <QTimer>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "run/copy_step.h"
-#include "run/run_state.h"
+#include "platform/worker.h"
+#include "run/run_session.h"
 #include "sets/backup_set.h"
 #include "sets/set_file.h"
 
@@ -20,13 +21,10 @@ namespace Ui {
 class TForm4Form;
 }
 
-namespace arvento {
-class PassEntry;
-}
-
 namespace arvento::ui {
 
 class PendingList;
+class Throttle;
 
 // What a run window is opened on.
 struct RunRequest {
@@ -38,26 +36,26 @@ struct RunRequest {
     // The opener's frame top-left: messages placed by offset are placed from it.
     QPoint messageOrigin;
     SetFileLocation setFile;
+    // Where a worker stuck on a drive is left when the window closes; the
+    // window keeps its own when none is given.
+    platform::LeftBehind* leftBehind = nullptr;
 };
 
-class TForm4 : public QDialog, private CopyView {
+class TForm4 : public QDialog {
     Q_OBJECT
 public:
     // Created for one opening, owned by its opener and kept above it. The
-    // window keeps the run's totals in state; the overwrite prompt's "to all"
-    // answers live in its own copy step, for this window only.
-    TForm4(QWidget* owner, RunRequest request, RunState& state);
+    // window's run session does the work on its own thread; the overwrite
+    // prompt's "to all" answers hold for this window only.
+    TForm4(QWidget* owner, RunRequest request);
     ~TForm4() override;
 
     // Handlers.
-    void FormActivate(); // shown: list the files
-    void Button4Click(); // Start
+    void FormActivate(); // shown: list the files (listingEnded when done)
+    void Button4Click(); // Start (passEnded when the pass is over or refused)
     void Button1Click(); // Stop/Pause
     void Button3Click(); // Close
     void ListBox1DblClick(); // open the selected entry
-
-    // The copy step on one entry (see run/copy_step.h).
-    void CopyOneFile(const std::string& source, const std::string& backup);
 
     // Whether Start was pressed in this window.
     bool RunStarted() const { return runStarted_; }
@@ -66,11 +64,19 @@ public:
     // no group separator.
     QString MegabytesText(double megabytes) const;
 
+    // How long the worker may sit in one call on the drive, after Stop or
+    // while listing, before the window says so and lets itself be closed.
+    static constexpr std::chrono::seconds kDriveWait {5};
+
     void reject() override;
 
 signals:
+    // The listing is complete and shown.
+    void listingEnded();
     // A file of a pass has been dealt with; its entry is still at the top.
     void fileDealtWith();
+    // Start's work is over: the pass ended and is shown, or it never began.
+    void passEnded();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -79,49 +85,49 @@ protected:
 
 private:
     void FormCreate();
-    void StampDate();
-    void RunPass();
-    void EndPass();
+    // The session's values, in the order it posted them.
+    void takeReports();
+    void take(run_event::FilesFound& found);
+    void take(const run_event::ListingEnded& ended);
+    void take(const run_event::PassNotStarted& refused);
+    void take(const run_event::PassBegan&);
+    void take(const run_event::Progress& progress);
+    void take(const run_event::EntriesTaken& taken);
+    void take(const run_event::Question& question);
+    void take(const run_event::DirectoryFailed& failed);
+    void take(const run_event::PassEnded& ended);
+    void selectTop();
+    void watchDrive();
     void ShowPendingCount();
-    // The listing's byte total and entry count, when they changed.
     void ShowCounts();
     void SetGrowingLabel(QLabel* label, const QString& text);
-    // Brings the label sizes and the bars' paint up to date at the next turn
-    // of the event loop.
-    void ShowLater();
-    void ShowNow();
-    // The bar is set at once and painted with the next turn.
-    void PaintLater(QWidget* bar);
-
-    // CopyView
-    void ShowSourceGone(const std::string& text) override;
-    OverwriteAnswer AskOverwrite(const std::string& text) override;
-    void ShowCurrentFile(const std::string& path) override;
-    void SetFileBarMaximum(int maximum) override;
-    void SetFileBarPosition(int position) override;
-    void SetOverallPercent(int percent) override;
-    void ShowRemaining(double megabytes) override;
+    void restoreCursor();
 
     std::unique_ptr<Ui::TForm4Form> ui_;
     RunRequest request_;
-    RunState& state_;
     PendingList* pending_ = nullptr;
-    std::unique_ptr<CopyStep> copyStep_;
-    std::unique_ptr<PassEntry> passEntry_; // made by the first pass
+    Throttle* reports_ = nullptr;
+    QLabel* waitingLabel_ = nullptr;
+    QTimer driveWatch_;
+    platform::LeftBehind ownLeftBehind_;
+    std::unique_ptr<RunSession> session_;
     QLocale locale_;
+    double bytesListed_ = 0;
     bool activated_ = false;
     bool runStarted_ = false;
     bool passRunning_ = false;
-    bool showQueued_ = false;
+    bool cursorSet_ = false;
+    bool taking_ = false;
+    bool takeAgain_ = false;
+    bool selectingTop_ = false;
+    bool stopAsked_ = false;
     bool countsChanged_ = false;
-    // Labels whose text changed since the last turn.
-    std::vector<QLabel*> unsized_;
 };
 
 // Opens the run window on the request as the main window's commands do once
 // they have checked the set: creates it, disables Start and Stop/Pause, shows
 // it modally and releases it when it has closed. Returns whether Start was
 // pressed.
-bool OpenRunWindow(QWidget* owner, const RunRequest& request, RunState& state);
+bool OpenRunWindow(QWidget* owner, const RunRequest& request);
 
 } // namespace arvento::ui

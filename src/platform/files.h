@@ -69,6 +69,10 @@ bool createDirectories(const std::string& path);
 // Windows the volume named by the path's drive part: "C:" or "\\server\share");
 // 0 when it cannot be queried.
 std::uint64_t freeSpace(const std::string& directory);
+// True when the file system holding the directory answers the query but
+// reports no size at all (0 blocks in all, as some network shares mounted
+// through user-space drivers do): its free space is unknown, not nil.
+bool sizeUnknown(const std::string& directory);
 
 // Sets the last-write time so that fileAge() gives the age back exactly (for an
 // even age, as every age is). Only the last-write time changes. False on failure.

@@ -147,6 +147,12 @@ std::uint64_t freeSpace(const std::string& directory)
     return static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
 }
 
+bool sizeUnknown(const std::string& directory)
+{
+    struct statvfs vfs {};
+    return !directory.empty() && ::statvfs(directory.c_str(), &vfs) == 0 && vfs.f_blocks == 0;
+}
+
 bool setFileAge(const std::string& path, FileAge age)
 {
     if (path.empty() || age == kNoFile)

@@ -138,6 +138,17 @@ std::uint64_t freeSpace(const std::string& directory)
     return available.QuadPart;
 }
 
+bool sizeUnknown(const std::string& directory)
+{
+    if (directory.empty())
+        return false;
+    const std::string drive = win32::drivePart(directory);
+    const std::string root = drive.empty() ? directory : drive + "\\";
+    ULARGE_INTEGER available {};
+    ULARGE_INTEGER total {};
+    return ::GetDiskFreeSpaceExA(root.c_str(), &available, &total, nullptr) && total.QuadPart == 0;
+}
+
 bool setFileAge(const std::string& path, FileAge age)
 {
     if (path.empty() || age == kNoFile || win32::hasWildcard(path))

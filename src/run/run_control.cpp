@@ -6,9 +6,35 @@
 
 namespace arvento {
 
-bool EnoughFreeSpace(const std::string& destination, double bytesToCopy)
+bool EnoughFreeSpace(const std::string& destination, double bytesListed, const std::function<double()>& bytesToWrite)
 {
-    return static_cast<double>(platform::freeSpace(destination)) - bytesToCopy >= 0;
+    const double available = static_cast<double>(platform::freeSpace(destination));
+    if (available - bytesListed >= 0)
+        return true;
+    if (platform::sizeUnknown(destination))
+        return true;
+    return bytesToWrite && available - bytesToWrite() >= 0;
+}
+
+double BytesToWrite(const std::deque<std::string>& sources, const BackupMapping& mapping, const std::stop_token& stop)
+{
+    double bytes = 0;
+    std::string backup;
+    // Both sides go directory by directory, as the list does.
+    platform::FileInfoReader sourceSide;
+    platform::FileInfoReader backupSide;
+    for (const std::string& source : sources) {
+        if (stop.stop_requested())
+            break;
+        const platform::FileInfo file = sourceSide.read(source);
+        if (file.age == platform::kNoFile)
+            continue; // gone: nothing will be written for it
+        mapping.backupPathInto(source, backup);
+        const platform::FileInfo copy = backupSide.read(backup);
+        if (copy.age != file.age || copy.size != file.size)
+            bytes += static_cast<double>(file.size);
+    }
+    return bytes;
 }
 
 void FlushDestination(const std::string& destination)

@@ -95,6 +95,9 @@ struct RunSession::Shared : CopyView {
     std::stop_token stop; // of the work running now
 
     std::atomic<bool> topSelected {true};
+    // From a command until the last value of its work is posted: the window
+    // may give the next command as soon as it has seen that value.
+    std::atomic<bool> busy {false};
 
     std::mutex answerMutex;
     std::condition_variable_any answered;
@@ -119,6 +122,11 @@ struct RunSession::Shared : CopyView {
     void stampDate(const std::string& dateText);
     OverwriteAnswer ask(run_event::QuestionKind kind, const std::string& text);
     void show(run_event::Progress progress) { mailbox.post(std::move(progress)); }
+    void finish(RunEvent last)
+    {
+        busy.store(false);
+        mailbox.post(std::move(last));
+    }
 
     // CopyView, on the worker's thread.
     void ShowSourceGone(const std::string& text) override { ask(run_event::QuestionKind::SourceGone, text); }
@@ -163,7 +171,7 @@ void RunSession::Shared::list(std::stop_token token)
         error = messageOf(std::current_exception());
     }
     state.totalBytes = state.bytesToCopy;
-    mailbox.post(run_event::ListingEnded {error});
+    finish(run_event::ListingEnded {error});
 }
 
 void RunSession::Shared::stampDate(const std::string& dateText)
@@ -180,14 +188,15 @@ void RunSession::Shared::pass(std::stop_token token, const std::string& dateText
 {
     stop = std::move(token);
     beat(set.destination);
-    if (!EnoughFreeSpace(set.destination, state.bytesToCopy)) {
-        mailbox.post(run_event::PassNotStarted {});
+    const BackupMapping mapping(set.source, set.destination);
+    if (!EnoughFreeSpace(set.destination, state.bytesToCopy, [&] { return BytesToWrite(pending, mapping, stop); })) {
+        finish(run_event::PassNotStarted {});
         return;
     }
     try {
         stampDate(dateText);
     } catch (...) {
-        mailbox.post(run_event::PassNotStarted {messageOf(std::current_exception())});
+        finish(run_event::PassNotStarted {messageOf(std::current_exception())});
         return;
     }
     mailbox.post(run_event::PassBegan {});
@@ -233,7 +242,7 @@ void RunSession::Shared::pass(std::stop_token token, const std::string& dateText
         if (!failure)
             error = messageOf(std::current_exception());
     }
-    mailbox.post(run_event::PassEnded {pending.empty(), error});
+    finish(run_event::PassEnded {pending.empty(), error});
 }
 
 OverwriteAnswer RunSession::Shared::ask(run_event::QuestionKind kind, const std::string& text)
@@ -268,14 +277,14 @@ platform::Mailbox<RunEvent>& RunSession::mailbox()
 
 void RunSession::StartListing()
 {
-    if (worker_.working())
+    if (shared_->busy.exchange(true))
         return;
     worker_.start([shared = shared_](std::stop_token stop) { shared->list(std::move(stop)); });
 }
 
 bool RunSession::StartPass(std::string dateText)
 {
-    if (worker_.working())
+    if (shared_->busy.exchange(true))
         return false;
     worker_.start(
         [shared = shared_, date = std::move(dateText)](std::stop_token stop) { shared->pass(std::move(stop), date); });
@@ -303,7 +312,7 @@ void RunSession::SetTopSelected(bool selected)
 
 bool RunSession::Working() const
 {
-    return worker_.working();
+    return shared_->busy.load();
 }
 
 RunSession::Activity RunSession::CurrentActivity() const
@@ -325,7 +334,7 @@ void RunSession::LeaveBehind(platform::LeftBehind& list)
 
 std::vector<std::string> RunSession::Pending() const
 {
-    if (worker_.working())
+    if (shared_->busy.load())
         return {};
     return {shared_->pending.begin(), shared_->pending.end()};
 }

@@ -1,0 +1,68 @@
+#pragma once
+// Reads a worker's mailbox from a test's own thread: values are collected in
+// the order posted, and a test waits (on a condition, not a clock) until a
+// value of the kind it expects has come. A worker that never posts it fails
+// the test after a minute instead of hanging the suite.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <variant>
+#include <vector>
+
+#include "platform/mailbox.h"
+
+namespace arvento::test {
+
+template <class Value> class MailboxReader {
+public:
+    explicit MailboxReader(platform::Mailbox<Value>& box)
+        : box_(box)
+    {
+        box_.setWake([this] {
+            const std::lock_guard lock(mutex_);
+            woken_ = true;
+            wake_.notify_all();
+        });
+    }
+    ~MailboxReader() { box_.setWake({}); }
+
+    // Collects values until one of kind T has come after the one the last
+    // wait returned; a pointer to it in values(), or null when none came in time.
+    template <class T> const T* waitFor()
+    {
+        for (;;) {
+            for (; next_ < values_.size(); ++next_)
+                if (const T* value = std::get_if<T>(&values_[next_]))
+                    return ++next_, value;
+            std::unique_lock lock(mutex_);
+            if (!wake_.wait_for(lock, std::chrono::minutes(1), [this] { return woken_; }))
+                return nullptr;
+            woken_ = false;
+            lock.unlock();
+            for (Value& value : box_.take())
+                values_.push_back(std::move(value));
+        }
+    }
+
+    // Everything collected so far, in order.
+    std::vector<Value>& values() { return values_; }
+
+    // Counts the collected values of kind T.
+    template <class T> std::size_t count() const
+    {
+        std::size_t n = 0;
+        for (const Value& value : values_)
+            n += std::holds_alternative<T>(value) ? 1 : 0;
+        return n;
+    }
+
+private:
+    platform::Mailbox<Value>& box_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool woken_ = false;
+    std::vector<Value> values_;
+    std::size_t next_ = 0;
+};
+
+} // namespace arvento::test

@@ -30,10 +30,17 @@ public:
     // wait returned; a pointer to it in values(), or null when none came in time.
     template <class T> const T* waitFor()
     {
+        const Value* value = waitForOneOf<T>();
+        return value ? std::get_if<T>(value) : nullptr;
+    }
+
+    // The same for the first value of any of these kinds.
+    template <class... T> const Value* waitForOneOf()
+    {
         for (;;) {
             for (; next_ < values_.size(); ++next_)
-                if (const T* value = std::get_if<T>(&values_[next_]))
-                    return ++next_, value;
+                if ((std::holds_alternative<T>(values_[next_]) || ...))
+                    return &values_[next_++];
             std::unique_lock lock(mutex_);
             if (!wake_.wait_for(lock, std::chrono::minutes(1), [this] { return woken_; }))
                 return nullptr;

@@ -69,13 +69,12 @@ int main(int argc, char** argv)
     set.date = "run";
     for (int round = 0; round < 3; ++round) {
         auto start = std::chrono::steady_clock::now();
-        const arvento::SetStatus status = arvento::EvaluateSetStatus(set, arvento::Pump());
+        const arvento::SetStatus status = arvento::EvaluateSetStatus(set);
         std::printf("status walk: %.3f s (status %d)\n", seconds(start), static_cast<int>(status));
 
         start = std::chrono::steady_clock::now();
         long count = 0;
-        arvento::WalkFileList(
-            set, [&count](const std::string&) { ++count; }, arvento::Pump());
+        arvento::WalkFileList(set, [&count](const std::string&) { ++count; });
         std::printf("file-list walk: %.3f s (%ld files)\n", seconds(start), count);
     }
     return 0;

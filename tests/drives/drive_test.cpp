@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <set>
@@ -39,6 +40,9 @@ struct CountingView : CopyView {
     int copies = 0;
     int prompts = 0;
     std::vector<std::string> gone;
+    // Called as the bar moves, after every chunk read: the pass's moment to
+    // break the drive in the middle of a copy.
+    std::function<void()> afterChunk;
     void ShowSourceGone(const std::string& text) override { gone.push_back(text); }
     OverwriteAnswer AskOverwrite(const std::string&) override
     {
@@ -47,7 +51,11 @@ struct CountingView : CopyView {
     }
     void ShowCurrentFile(const std::string&) override {}
     void SetFileBarMaximum(int) override { ++copies; }
-    void SetFileBarPosition(int) override {}
+    void SetFileBarPosition(int) override
+    {
+        if (afterChunk)
+            afterChunk();
+    }
     void SetOverallPercent(int) override {}
     void ShowRemaining(double) override {}
 };
@@ -72,14 +80,16 @@ BackupSet setOf(const std::string& source, const std::string& destination)
     return set;
 }
 
-PassReport runSet(const std::string& source, const std::string& destination, const Pump& pump = {})
+PassReport runSet(const std::string& source, const std::string& destination,
+                  const std::function<void()>& afterChunk = {})
 {
     RunState state;
     std::vector<std::string> list;
-    WalkFileList(setOf(source, destination), [&](const std::string& path) { list.push_back(path); }, {});
+    WalkFileList(setOf(source, destination), [&](const std::string& path) { list.push_back(path); });
     state.totalBytes = state.bytesToCopy = 1;
     CountingView view;
-    CopyStep step(view, state, pump);
+    view.afterChunk = afterChunk;
+    CopyStep step(view, state);
     PassEntry entries(BackupMapping(source, destination), step);
     PassReport report;
     report.listed = static_cast<int>(list.size());
@@ -104,7 +114,7 @@ PassReport runSet(const std::string& source, const std::string& destination, con
 
 SetStatus statusOf(const std::string& source, const std::string& destination)
 {
-    return EvaluateSetStatus(setOf(source, destination), {});
+    return EvaluateSetStatus(setOf(source, destination));
 }
 
 // Every regular file below a directory, by path relative to it.

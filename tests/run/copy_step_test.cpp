@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -39,6 +40,9 @@ struct RecordingView : CopyView {
     std::vector<int> barPosition;
     std::vector<int> percent;
     std::vector<double> remaining;
+    // Called with each bar position, on the step's thread: after every chunk
+    // read, so a test can act between two chunks of one copy.
+    std::function<void(int position)> onBarPosition;
 
     void ShowSourceGone(const std::string& text) override { sourceGone.push_back(text); }
     OverwriteAnswer AskOverwrite(const std::string& text) override
@@ -53,7 +57,12 @@ struct RecordingView : CopyView {
     }
     void ShowCurrentFile(const std::string& path) override { currentFile.push_back(path); }
     void SetFileBarMaximum(int maximum) override { barMaximum.push_back(maximum); }
-    void SetFileBarPosition(int position) override { barPosition.push_back(position); }
+    void SetFileBarPosition(int position) override
+    {
+        barPosition.push_back(position);
+        if (onBarPosition)
+            onBarPosition(position);
+    }
     void SetOverallPercent(int p) override { percent.push_back(p); }
     void ShowRemaining(double megabytes) override { remaining.push_back(megabytes); }
 };
@@ -100,9 +109,9 @@ protected:
     }
     // As the run loop forms it: backup directory, separator, name.
     std::string backupOf(const std::string& name) const { return bak + kSep + kSep + name; }
-    void run(const std::string& name, const Pump& pump = {})
+    void run(const std::string& name)
     {
-        CopyStep step(view, state, pump);
+        CopyStep step(view, state);
         step.CopyOneFile(src + kSep + name, backupOf(name));
     }
 };
@@ -138,13 +147,13 @@ TEST_F(CopyStepTest, MissingBackupIsCopiedWithTheSourcesAge)
     EXPECT_TRUE(view.sourceGone.empty());
 }
 
-TEST_F(CopyStepTest, OnePumpCallPerChunk)
+TEST_F(CopyStepTest, TheBarMovesOncePerChunk)
 {
     file(src + kSep + "a.txt", std::string(3 * kCopyChunk + 1, 'p'), kNew);
     listed(3 * kCopyChunk + 1);
-    int pumps = 0;
-    run("a.txt", [&] { ++pumps; });
-    EXPECT_EQ(pumps, 4);
+    run("a.txt");
+    const int chunk = static_cast<int>(kCopyChunk);
+    EXPECT_EQ(view.barPosition, (std::vector<int> {chunk, 2 * chunk, 3 * chunk, 3 * chunk + 1, 0}));
 }
 
 TEST_F(CopyStepTest, EveryByteArrivesAroundTheGatheredWrites)
@@ -152,7 +161,7 @@ TEST_F(CopyStepTest, EveryByteArrivesAroundTheGatheredWrites)
     // Chunks reach the copy in runs; sizes at and across a run's end, one
     // step for all of them (the step keeps its buffer from file to file).
     const std::size_t gathered = kCopyChunk * kChunksPerWrite;
-    CopyStep step(view, state, {});
+    CopyStep step(view, state);
     char fill = 'a';
     for (const std::size_t size : {gathered - 1, gathered, gathered + 1, 2 * gathered + kCopyChunk, 3 * gathered - 7}) {
         std::string content(size, '\0');
@@ -224,7 +233,7 @@ TEST_F(CopyStepTest, TheFourAnswersAndTheCloseBox)
         listed(12);
         view.answers = {c.answer, OverwriteAnswer::No};
 
-        CopyStep step(view, state, {});
+        CopyStep step(view, state);
         step.CopyOneFile(src + kSep + "a.txt", backupOf("a.txt"));
 
         ASSERT_EQ(view.prompts.size(), 1u);
@@ -261,7 +270,7 @@ TEST_F(CopyStepTest, AnAnswerToAllHoldsForItsOwnStepOnly)
         listed(18);
         view.answers = {toAll, OverwriteAnswer::No};
         {
-            CopyStep first(view, state, {});
+            CopyStep first(view, state);
             first.CopyOneFile(src + kSep + "a.txt", backupOf("a.txt"));
             first.CopyOneFile(src + kSep + "b.txt", backupOf("b.txt"));
         }
@@ -269,7 +278,7 @@ TEST_F(CopyStepTest, AnAnswerToAllHoldsForItsOwnStepOnly)
         const char* decided = toAll == OverwriteAnswer::YesToAll ? "source" : "newer backup";
         EXPECT_EQ(test::readFile(bak + kSep + "b.txt"), decided);
 
-        CopyStep second(view, state, {});
+        CopyStep second(view, state);
         second.CopyOneFile(src + kSep + "c.txt", backupOf("c.txt"));
         ASSERT_EQ(view.prompts.size(), 2u);
         EXPECT_EQ(view.prompts[1], OverwriteText(backupOf("c.txt"), kSep));
@@ -374,11 +383,12 @@ TEST_F(CopyStepTest, SourceChangedDuringTheCopyLeavesTheCopyOlder)
 {
     file(src + kSep + "a.txt", std::string(3 * kCopyChunk, 'c'), kOld);
     listed(3 * kCopyChunk);
-    int pumps = 0;
-    run("a.txt", [&] {
-        if (++pumps == 2)
+    // Between the first and the second chunk.
+    view.onBarPosition = [&](int position) {
+        if (position == static_cast<int>(kCopyChunk))
             test::setMtime(src + kSep + "a.txt", kNew);
-    });
+    };
+    run("a.txt");
     EXPECT_EQ(test::mtimeOf(bak + kSep + "a.txt"), kOld);
     EXPECT_LT(platform::fileAge(bak + kSep + "a.txt"), platform::fileAge(src + kSep + "a.txt"));
 }

@@ -29,14 +29,13 @@ TEST(EnoughFreeSpace, ComparesWithWhatIsLeft)
     EXPECT_TRUE(EnoughFreeSpace(nowhere, 0));
 }
 
-TEST(FlushDestination, FlushesWhileThePumpRunsAndReportsFailure)
+TEST(FlushDestination, FlushesAndReportsFailure)
 {
     TempDir dir;
-    int pumps = 0;
-    EXPECT_NO_THROW(FlushDestination(dir.path(), [&] { ++pumps; }));
+    EXPECT_NO_THROW(FlushDestination(dir.path()));
     test::writeFile(dir / "file", "x");
     try {
-        FlushDestination(dir / "file/below", {});
+        FlushDestination(dir / "file/below");
         ADD_FAILURE() << "no failure";
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + dir / "file/below" + ": " + test::belowAFileText());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ protected:
     {
         Paths out;
         WalkFileList(
-            set(filter, sub, top), [&](const std::string& path) { out.push_back(relative(path)); }, Pump(), &stop);
+            set(filter, sub, top), [&](const std::string& path) { out.push_back(relative(path)); }, stop.get_token());
         return out;
     }
 
@@ -57,7 +58,7 @@ protected:
 
     TempDir dir;
     std::string destination; // none unless a test names one
-    bool stop = false; // the run's stop request
+    std::stop_source stop; // the run's stop request
 };
 
 TEST_F(TreeWalkTest, PatternByPatternEachWithItsSubdirectories)
@@ -90,12 +91,9 @@ TEST_F(TreeWalkTest, EmptyFilterVisitsNothing)
 {
     files({"a.txt", "S/b.txt"});
     for (const char* filter : {"", ";", ";;", "\r\n"}) {
-        int pumps = 0;
         Paths out;
-        WalkFileList(
-            set(filter, "yes"), [&](const std::string& path) { out.push_back(path); }, [&] { ++pumps; });
+        WalkFileList(set(filter, "yes"), [&](const std::string& path) { out.push_back(path); });
         EXPECT_TRUE(out.empty()) << filter;
-        EXPECT_EQ(pumps, 0) << filter;
     }
 }
 
@@ -161,7 +159,7 @@ TEST_F(TreeWalkTest, NonUtf8NamesAreWalkedByteExact)
 TEST_F(TreeWalkTest, StopRequestedAtTheStartVisitsNothing)
 {
     files({"a.txt", "S/b.txt"});
-    stop = true;
+    stop.request_stop();
     EXPECT_EQ(walk("*.txt", "yes"), Paths {});
 }
 
@@ -173,9 +171,9 @@ TEST_F(TreeWalkTest, StopDuringTheWalkEndsEnteringButFinishesRunningPasses)
         set("*.txt;*.doc", "yes"),
         [&](const std::string& path) {
             out.push_back(relative(path));
-            stop = true; // as the Stop button would, between two events
+            stop.request_stop(); // as the Stop button would, while the walk runs
         },
-        Pump(), &stop);
+        stop.get_token());
     // The top directory finishes both patterns; no subdirectory is entered.
     EXPECT_EQ(out, native(Paths {"a.txt", "b.txt", "f.doc"}));
 }
@@ -184,25 +182,19 @@ TEST_F(TreeWalkTest, EndingAnInvocationLetsTheOnesAboveCarryOn)
 {
     files({"a.txt", "z.txt", "S/s1.txt", "S/s2.txt", "S/Deep/d.txt", "T/t.txt", "a.doc", "S/s.doc"});
     Paths out;
-    WalkTree(
-        dir.path(), "*.txt;*.doc", "yes",
-        [&](const std::string& path) {
-            out.push_back(relative(path));
-            return relative(path) == native("S/s1.txt") ? WalkAction::EndInvocation : WalkAction::Continue;
-        },
-        Pump());
+    WalkTree(dir.path(), "*.txt;*.doc", "yes", [&](const std::string& path) {
+        out.push_back(relative(path));
+        return relative(path) == native("S/s1.txt") ? WalkAction::EndInvocation : WalkAction::Continue;
+    });
     // S's walk with "*.txt" ends at s1.txt (so neither s2.txt nor Deep); the top
     // directory carries on with T and with "*.doc", which walks S again.
     EXPECT_EQ(out, native(Paths {"a.txt", "z.txt", "S/s1.txt", "T/t.txt", "a.doc", "S/s.doc"}));
 
     out.clear();
-    WalkTree(
-        dir.path(), "*.txt;*.doc", "yes",
-        [&](const std::string& path) {
-            out.push_back(relative(path));
-            return relative(path) == "a.txt" ? WalkAction::EndInvocation : WalkAction::Continue;
-        },
-        Pump());
+    WalkTree(dir.path(), "*.txt;*.doc", "yes", [&](const std::string& path) {
+        out.push_back(relative(path));
+        return relative(path) == "a.txt" ? WalkAction::EndInvocation : WalkAction::Continue;
+    });
     // Ending the top invocation ends the walk, remaining patterns included.
     EXPECT_EQ(out, native(Paths {"a.txt"}));
 }
@@ -225,70 +217,37 @@ TEST_F(TreeWalkTest, EndingTheWalkEndsEveryInvocation)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.at);
         Paths out;
-        int pumps = 0;
-        int pumpsAtEnd = -1;
-        WalkTree(
-            dir.path(), "*.txt;*.doc", "yes",
-            [&](const std::string& path) {
-                out.push_back(relative(path));
-                if (relative(path) != native(c.at))
-                    return WalkAction::Continue;
-                pumpsAtEnd = pumps;
-                return WalkAction::EndWalk;
-            },
-            [&] { ++pumps; });
+        WalkTree(dir.path(), "*.txt;*.doc", "yes", [&](const std::string& path) {
+            out.push_back(relative(path));
+            return relative(path) == native(c.at) ? WalkAction::EndWalk : WalkAction::Continue;
+        });
         EXPECT_EQ(out, native(c.visited));
-        // Nothing more is listed either: the pump, which runs before every
-        // entry and pattern, is not called again.
-        EXPECT_EQ(pumps, pumpsAtEnd);
     }
 }
 
 TEST_F(TreeWalkTest, DirectoriesThatVanishOrChangeDuringTheWalk)
 {
-    // While the walk runs (the visitor stands for events processed between
-    // two entries), the tree changes under it: a subdirectory that was listed
+    // While the walk runs (the visitor stands for another program at work
+    // between two entries), the tree changes under it: a subdirectory that was listed
     // but not yet entered disappears, the directory being walked disappears
     // with its own subdirectory, and a listed file becomes a directory.
     files({"a.txt", "b.txt", "Gone/g.txt", "S/s1.txt", "S/s2.txt", "S/Deep/d.txt", "T/t.txt"});
     Paths out;
-    WalkFileList(
-        set("*.txt", "yes"),
-        [&](const std::string& path) {
-            const std::string rel = relative(path);
-            out.push_back(rel);
-            if (rel == "a.txt") {
-                test::removeTree(dir / "Gone");
-                test::removeTree(dir / "b.txt");
-                test::makeDirs(dir / "b.txt/inner.txt");
-            }
-            if (rel == native("S/s1.txt"))
-                test::removeTree(dir / "S");
-        },
-        Pump());
+    WalkFileList(set("*.txt", "yes"), [&](const std::string& path) {
+        const std::string rel = relative(path);
+        out.push_back(rel);
+        if (rel == "a.txt") {
+            test::removeTree(dir / "Gone");
+            test::removeTree(dir / "b.txt");
+            test::makeDirs(dir / "b.txt/inner.txt");
+        }
+        if (rel == native("S/s1.txt"))
+            test::removeTree(dir / "S");
+    });
     // Files already listed are still delivered (the run reports them gone when
     // it comes to them); nothing below a vanished directory, nothing inside a
     // file that turned into a directory; the walk goes on with what remains.
     EXPECT_EQ(out, native(Paths {"a.txt", "b.txt", "S/s1.txt", "S/s2.txt", "T/t.txt"}));
-}
-
-TEST_F(TreeWalkTest, PumpRunsAroundEveryPatternAndBeforeEveryEntry)
-{
-    files({"a.txt", "b.doc", "S/c.txt"});
-    std::string events;
-    WalkTree(
-        dir.path(), "*.txt", "yes",
-        [&](const std::string& path) {
-            events += "[" + relative(path) + "]";
-            return WalkAction::Continue;
-        },
-        [&] { events += "p"; });
-    // top: pattern, a.txt; subdirectory pass over a.txt, b.doc, S (S walked:
-    // pattern, c.txt, subdirectory pass over c.txt, end); end of pattern.
-    EXPECT_EQ(events, native("pp[a.txt]"
-                             "ppp"
-                             "pp[S/c.txt]pp"
-                             "p"));
 }
 
 TEST_F(TreeWalkTest, ABackupInsideTheSourceIsNotEntered)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stop_token>
 #include <string>
 
 #include "platform/files.h"
@@ -60,11 +61,11 @@ public:
 TEST_F(SetStatusTest, NeverRunIsDecidedBeforeTheDirectoriesAreLookedAt)
 {
     BackupSet values = SetStatusTest::values(dir / "missing", dir / "missing too", "*.*", "yes", "not available");
-    EXPECT_EQ(EvaluateSetStatus(values, Pump()), NeverRun);
+    EXPECT_EQ(EvaluateSetStatus(values), NeverRun);
     values.date = "not available "; // anything else counts as a run
-    EXPECT_EQ(EvaluateSetStatus(values, Pump()), DirectoryMissing);
+    EXPECT_EQ(EvaluateSetStatus(values), DirectoryMissing);
     values.date = "";
-    EXPECT_EQ(EvaluateSetStatus(values, Pump()), DirectoryMissing);
+    EXPECT_EQ(EvaluateSetStatus(values), DirectoryMissing);
 }
 
 TEST_F(SetStatusTest, MissingDirectoriesAreBlue)
@@ -82,15 +83,15 @@ TEST_F(SetStatusTest, MissingDirectoriesAreBlue)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source + " -> " + c.destination);
         const BackupSet set = values(c.source, c.destination, "*.*", "yes", "yesterday");
-        EXPECT_EQ(EvaluateSetStatus(set, Pump()), DirectoryMissing);
+        EXPECT_EQ(EvaluateSetStatus(set), DirectoryMissing);
         // The report names the missing one, the source first.
-        const SetStatusReport report = ReportSetStatus(set, Pump());
+        const SetStatusReport report = ReportSetStatus(set);
         EXPECT_EQ(report.status, DirectoryMissing);
         const bool sourceMissing = c.source != source();
         EXPECT_EQ(report.missing, sourceMissing ? MissingDirectory::Source : MissingDirectory::Destination);
         EXPECT_EQ(report.missingPath, sourceMissing ? c.source : c.destination);
     }
-    const SetStatusReport both = ReportSetStatus(values(dir / "a", dir / "b", "*.*", "yes", "x"), Pump());
+    const SetStatusReport both = ReportSetStatus(values(dir / "a", dir / "b", "*.*", "yes", "x"));
     EXPECT_EQ(both.missing, MissingDirectory::Source);
     EXPECT_EQ(both.missingPath, dir / "a");
 }
@@ -235,8 +236,8 @@ TEST_F(SetStatusTest, StatusOfATree)
         test::makeDirs(source());
         test::makeDirs(destination());
         c.build(*this);
-        EXPECT_EQ(EvaluateSetStatus(set(c.filter, c.sub), Pump()), c.expected);
-        EXPECT_EQ(CheckSetCurrent(set(c.filter, c.sub), Pump()), c.expected == NotCurrent);
+        EXPECT_EQ(EvaluateSetStatus(set(c.filter, c.sub)), c.expected);
+        EXPECT_EQ(CheckSetCurrent(set(c.filter, c.sub)), c.expected == NotCurrent);
     }
 }
 
@@ -314,11 +315,11 @@ TEST_F(SetStatusTest, TheReportNamesTheFirstChangedFileAndWhy)
         test::makeDirs(source());
         test::makeDirs(destination());
         c.build(*this);
-        const SetStatusReport report = ReportSetStatus(set(c.filter), Pump());
+        const SetStatusReport report = ReportSetStatus(set(c.filter));
         EXPECT_EQ(report.status, NotCurrent);
         EXPECT_EQ(report.changed.path, test::native(c.file));
         EXPECT_EQ(report.changed.difference, c.difference);
-        const std::optional<ChangedFile> found = FindChangedFile(set(c.filter), Pump());
+        const std::optional<ChangedFile> found = FindChangedFile(set(c.filter));
         ASSERT_TRUE(found.has_value());
         EXPECT_EQ(found->path, test::native(c.file));
     }
@@ -331,7 +332,7 @@ TEST_F(SetStatusTest, TheChangedFileIsRelativeToTheSourceAsWritten)
     // A trailing separator on the source makes no difference.
     for (const std::string& text : {source(), source() + test::kSep}) {
         SCOPED_TRACE(text);
-        const SetStatusReport report = ReportSetStatus(values(text, destination(), "*.*", "yes", "x"), Pump());
+        const SetStatusReport report = ReportSetStatus(values(text, destination(), "*.*", "yes", "x"));
         EXPECT_EQ(report.status, NotCurrent);
         EXPECT_EQ(report.changed.path, test::native("S/a.txt"));
     }
@@ -341,19 +342,19 @@ TEST_F(SetStatusTest, StopRequestedGivesCurrent)
 {
     test::makeDirs(destination());
     sourceFile("a.txt");
-    bool stop = true;
-    EXPECT_EQ(EvaluateSetStatus(set(), Pump(), &stop), Current);
-    stop = false;
-    EXPECT_EQ(EvaluateSetStatus(set(), Pump(), &stop), NotCurrent);
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_EQ(EvaluateSetStatus(set(), stopped.get_token()), Current);
+    EXPECT_EQ(EvaluateSetStatus(set(), std::stop_source().get_token()), NotCurrent);
 }
 
 TEST_F(SetStatusTest, AChangedSetBeforeDoesNotCarryOver)
 {
     test::makeDirs(destination());
     sourceFile("a.txt");
-    EXPECT_EQ(EvaluateSetStatus(set(), Pump()), NotCurrent);
+    EXPECT_EQ(EvaluateSetStatus(set()), NotCurrent);
     backupFile("a.txt");
-    EXPECT_EQ(EvaluateSetStatus(set(), Pump()), Current);
+    EXPECT_EQ(EvaluateSetStatus(set()), Current);
 }
 
 TEST_F(SetStatusTest, SpecialFilesAreNeverOpened)
@@ -365,7 +366,7 @@ TEST_F(SetStatusTest, SpecialFilesAreNeverOpened)
     ASSERT_TRUE(test::makeSpecial(destination() + test::native("/docs/b.txt")));
     sourceFile("b.txt");
     // Would block for ever if either FIFO were opened for reading.
-    EXPECT_EQ(EvaluateSetStatus(set(), Pump()), NotCurrent);
+    EXPECT_EQ(EvaluateSetStatus(set()), NotCurrent);
 }
 
 TEST_F(SetStatusTest, NonUtf8NamesMapByteExact)
@@ -373,9 +374,9 @@ TEST_F(SetStatusTest, NonUtf8NamesMapByteExact)
     test::makeDirs(destination());
     const std::string name = "r\xe9sum\xe9\xff.txt";
     sourceFile("d\xe8r/" + name);
-    EXPECT_EQ(EvaluateSetStatus(set(), Pump()), NotCurrent);
+    EXPECT_EQ(EvaluateSetStatus(set()), NotCurrent);
     backupFile("d\xe8r/" + name);
-    EXPECT_EQ(EvaluateSetStatus(set(), Pump()), Current);
+    EXPECT_EQ(EvaluateSetStatus(set()), Current);
 }
 
 TEST_F(SetStatusTest, BackupInsideTheSourceDoesNotMakeTheSetRed)
@@ -387,13 +388,13 @@ TEST_F(SetStatusTest, BackupInsideTheSourceDoesNotMakeTheSetRed)
     test::writeFile(src + test::native("/backup/src/a.txt"), "x");
     test::setMtime(src + test::native("/a.txt"), kTime);
     test::setMtime(src + test::native("/backup/src/a.txt"), kTime);
-    EXPECT_EQ(EvaluateSetStatus(values(src, src + test::native("/backup"), "*.*", "yes", "run"), Pump()), Current);
+    EXPECT_EQ(EvaluateSetStatus(values(src, src + test::native("/backup"), "*.*", "yes", "run")), Current);
 
     // Destination equal to the source: the copies lie in src/src.
     test::writeFile(src + test::native("/src/a.txt"), "x");
     test::setMtime(src + test::native("/src/a.txt"), kTime);
     test::removeTree(src + test::native("/backup"));
-    EXPECT_EQ(EvaluateSetStatus(values(src, src, "*.*", "yes", "run"), Pump()), Current);
+    EXPECT_EQ(EvaluateSetStatus(values(src, src, "*.*", "yes", "run")), Current);
 }
 
 TEST_F(SetStatusTest, CheckSetCurrentWalksWithTheSetsFilter)
@@ -402,8 +403,8 @@ TEST_F(SetStatusTest, CheckSetCurrentWalksWithTheSetsFilter)
     sourceFile("S/a.txt");
     backupFile("S/a.txt");
     sourceFile("S/b.txt");
-    EXPECT_FALSE(CheckSetCurrent(set("a.txt"), Pump()));
-    EXPECT_TRUE(CheckSetCurrent(set("*.txt"), Pump()));
+    EXPECT_FALSE(CheckSetCurrent(set("a.txt")));
+    EXPECT_TRUE(CheckSetCurrent(set("*.txt")));
 }
 
 } // namespace

@@ -124,8 +124,7 @@ TEST_F(DriveTable, WorkedExamplesOnRealDrives)
         walked.source = top;
         walked.filter = name;
         walked.sub = atRoot ? "no" : "yes";
-        WalkFileList(
-            walked, [&](const std::string& path) { produced.push_back(path); }, Pump());
+        WalkFileList(walked, [&](const std::string& path) { produced.push_back(path); });
         EXPECT_EQ(produced, std::vector<std::string> {file});
 
         // The mapping, verbatim.
@@ -142,7 +141,7 @@ TEST_F(DriveTable, WorkedExamplesOnRealDrives)
         RunState state;
         state.totalBytes = state.bytesToCopy = static_cast<double>(file.size());
         NoView view;
-        CopyStep(view, state, Pump()).CopyOneFile(file, runPath);
+        CopyStep(view, state).CopyOneFile(file, runPath);
         EXPECT_EQ(test::readFile(row.landsAt), file);
         EXPECT_EQ(platform::fileAge(row.landsAt), platform::fileAge(file));
         EXPECT_EQ(platform::fileAge(row.backupPath), platform::fileAge(file));
@@ -151,9 +150,9 @@ TEST_F(DriveTable, WorkedExamplesOnRealDrives)
         // And the set shows current: the status walk finds the copy.
         if (!atRoot) {
             set.filter = name;
-            EXPECT_EQ(EvaluateSetStatus(set, Pump()), Current);
+            EXPECT_EQ(EvaluateSetStatus(set), Current);
             test::setMtime(file, kTime + 10);
-            EXPECT_EQ(EvaluateSetStatus(set, Pump()), NotCurrent);
+            EXPECT_EQ(EvaluateSetStatus(set), NotCurrent);
         }
     }
 

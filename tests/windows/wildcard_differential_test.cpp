@@ -167,16 +167,14 @@ TEST_F(WildcardDifferential, TheWalkSelectsWhatTheSystemSearchSelects)
     };
     for (const char* pattern : {"*.Doc", "*.tex", "RE*.*", "*.txt", "a?"}) {
         Names walked;
-        WalkFileList(
-            setWith(pattern), [&](const std::string& path) { walked.insert(path.substr(dir.path().size() + 1)); },
-            Pump());
+        WalkFileList(setWith(pattern),
+                     [&](const std::string& path) { walked.insert(path.substr(dir.path().size() + 1)); });
         EXPECT_EQ(walked, systemSearch(dir.path(), pattern).names) << pattern;
     }
     if (test::underWine()) {
         Names walked;
-        WalkFileList(
-            setWith("*.doc"), [&](const std::string& path) { walked.insert(path.substr(dir.path().size() + 1)); },
-            Pump());
+        WalkFileList(setWith("*.doc"),
+                     [&](const std::string& path) { walked.insert(path.substr(dir.path().size() + 1)); });
         EXPECT_EQ(walked, (Names {"report.doc", "Report2.DOC", "report.docx"}));
     }
 }

@@ -1,0 +1,155 @@
+// The run window over a destination that stops answering: a real FUSE file
+// system (tests/support/stall_fs.c) holds every write until the test lets it
+// go. While the write is held the window keeps processing events and shows
+// what the worker got to, Stop is taken, and after a while Close is offered
+// with the path it waits for; once the drive answers again, the pass ends
+// with exact copies. Skipped where FUSE cannot be used.
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/gui_support.h"
+#include "support/set_files.h"
+#include "support/temp_dir.h"
+#include "support/window_controls.h"
+#include "ui/run/TForm4.h"
+
+using namespace arvento;
+using namespace arvento::test;
+using namespace arvento::ui;
+
+namespace {
+
+const std::string kId = "D0000000-0000-0000-0000-000000000001";
+
+bool isMountPoint(const std::string& path)
+{
+    struct stat here {};
+    struct stat above {};
+    return ::stat(path.c_str(), &here) == 0 && ::stat((path + "/..").c_str(), &above) == 0
+           && here.st_dev != above.st_dev;
+}
+
+} // namespace
+
+class TestStalledDrive : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<GuiEnvironment> env;
+    std::string backing, mount, control, src;
+    QProcess fs;
+
+    void unmount()
+    {
+        if (isMountPoint(mount))
+            QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), QString::fromStdString(mount)});
+        fs.waitForFinished(5000);
+    }
+
+private slots:
+    void init()
+    {
+#ifndef ARVENTO_STALL_FS
+        QSKIP("stall_fs was not built (no libfuse3)");
+#else
+        if (::access("/dev/fuse", R_OK | W_OK) != 0)
+            QSKIP("no /dev/fuse here");
+        env = std::make_unique<GuiEnvironment>();
+        backing = env->dir() / "backing";
+        mount = env->dir() / "mount";
+        control = env->dir() / "control";
+        src = env->dir() / "src/Docs";
+        for (const std::string& d : {backing, mount, control, src})
+            makeDirs(d);
+        fs.start(QStringLiteral(ARVENTO_STALL_FS),
+                 {QString::fromStdString(backing), QString::fromStdString(mount), QString::fromStdString(control),
+                  QStringLiteral("-f")});
+        if (!QTest::qWaitFor([&] { return isMountPoint(mount); }, 10000))
+            QSKIP("stall_fs could not mount here");
+        clearShownMessages();
+#endif
+    }
+    void cleanup()
+    {
+        ::unlink((control + "/hold-write").c_str());
+        unmount();
+        env.reset();
+    }
+
+    void theWindowAnswersWhileAWriteIsHeldAndFinishesWhenReleased()
+    {
+        // Files large enough that a pass cannot be over before the hold is seen.
+        std::vector<std::string> names = {"a.bin", "b.bin", "c.bin", "d.bin"};
+        for (std::size_t i = 0; i < names.size(); ++i)
+            writeFile(src + "/" + names[i], std::string(300000 + i, static_cast<char>('a' + i)));
+        env->writeSetFile(setSection(kId, SetKeys("Docs", src, mount)));
+
+        RunRequest request;
+        request.set.id = kId;
+        request.set.name = "Docs";
+        request.set.source = src;
+        request.set.destination = mount;
+        request.set.filter = "*.*";
+        request.set.sub = "yes";
+        request.caption = QStringLiteral("Docs");
+        request.setFile = env->sets();
+        TForm4 form(nullptr, request);
+        form.show();
+        QTRY_VERIFY_WITH_TIMEOUT(form.property("listed").toBool(), 20000);
+        const auto& c = controls(form);
+        QCOMPARE(c.Label12->text(), QStringLiteral("4"));
+
+        // The drive stops answering writes; Start.
+        writeFile(control + "/hold-write", "");
+        QSignalSpy ended(&form, &TForm4::passEnded);
+        c.Button4->click();
+        QTRY_VERIFY_WITH_TIMEOUT(exists(control + "/held"), 20000);
+
+        // The window goes on: a timer of its own fires, and it shows the file
+        // the worker is on, the Stop button enabled, Close not.
+        bool ticked = false;
+        QTimer::singleShot(20, &form, [&] { ticked = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(ticked, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.Label4->text(), QString::fromStdString(src + "/a.bin"), 5000);
+        QVERIFY(c.Button1->isEnabled());
+        QVERIFY(!c.Button3->isEnabled());
+        QCOMPARE(ended.count(), 0);
+
+        // Stop is taken at once, though the file in hand cannot finish.
+        c.Button1->click();
+        QVERIFY(!c.Button1->isEnabled());
+        QVERIFY(c.Button4->isEnabled());
+        // After a while without progress the window says what it waits for,
+        // and may be closed.
+        auto* waiting = form.findChild<QLabel*>(QStringLiteral("WaitingLabel"));
+        QVERIFY(waiting);
+        QTRY_VERIFY_WITH_TIMEOUT(c.Button3->isEnabled(), 20000);
+        QVERIFY(waiting->isVisible());
+        QVERIFY(waiting->toolTip().startsWith(QStringLiteral("Waiting for the drive: ")));
+        QVERIFY(waiting->toolTip().contains(QStringLiteral("a.bin")));
+        QCOMPARE(ended.count(), 0);
+
+        // The drive answers again: the file in hand is finished, then the pass
+        // stops as asked; Start again does the rest.
+        ::unlink((control + "/hold-write").c_str());
+        QVERIFY(ended.wait(30000));
+        QVERIFY(!waiting->isVisible());
+        QCOMPARE(readFile(backing + "/Docs/a.bin"), readFile(src + "/a.bin"));
+        QCOMPARE(c.Label12->text(), QStringLiteral("3"));
+        c.Button4->click();
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(c.Label12->text(), QStringLiteral("0"));
+        for (const std::string& name : names)
+            QCOMPARE(readFile(backing + "/Docs/" + name), readFile(src + "/" + name));
+        QCOMPARE(shownMessages().size(), std::size_t {0});
+        c.Button3->click();
+    }
+};
+
+QTEST_MAIN(TestStalledDrive)
+#include "tst_stalled_drive.moc"

@@ -18,6 +18,22 @@ namespace arvento::platform {
 // The OS's wording of an error code returned by the functions below.
 std::string osErrorText(int code);
 
+// What a copy takes of its source besides the bytes: the permission bits
+// and the owner (POSIX; on Windows none, mode 0).
+struct SourcePermissions {
+    std::uint32_t mode = 0; // 0: none known
+    std::int64_t owner = -1;
+    std::int64_t group = -1;
+};
+// The permission bits a copy or a backup folder gets for a source's mode: its
+// 0777 bits only, with owner read and write (a folder: write and search) added
+// so that a later run can replace what is in it.
+std::uint32_t copyModeFor(std::uint32_t sourceMode);
+std::uint32_t folderModeFor(std::uint32_t sourceMode);
+// The permissions of the directory at the path (links followed); none when
+// they cannot be read.
+SourcePermissions directoryPermissions(const std::string& path);
+
 // A source file opened for reading.
 class SourceFile {
 public:
@@ -35,6 +51,8 @@ public:
     std::int64_t size() const { return size_; }
     // Its size now (it may have changed meanwhile); -1 when unknown.
     std::int64_t sizeNow() const;
+    // Its permissions when it was opened.
+    const SourcePermissions& permissions() const { return permissions_; }
     // Reads up to `count` bytes: the number read, 0 at the end, -1 on failure
     // (error() tells why).
     std::int64_t read(void* buffer, std::size_t count);
@@ -44,8 +62,47 @@ public:
 private:
     std::intptr_t fd_ = -1; // a descriptor, or a Windows handle
     std::int64_t size_ = 0;
+    SourcePermissions permissions_;
     int error_ = 0;
 };
+
+// A backup folder held open. Copies are looked at, made and renamed inside it
+// by their names alone, and the folders below it are opened by name without
+// following links, so nothing written below the backup root can be led
+// elsewhere by a link (on Windows: a junction or other reparse point).
+class BackupFolder {
+public:
+    BackupFolder() = default;
+    ~BackupFolder();
+    BackupFolder(BackupFolder&& other) noexcept;
+    BackupFolder& operator=(BackupFolder&& other) noexcept;
+    BackupFolder(const BackupFolder&) = delete;
+    BackupFolder& operator=(const BackupFolder&) = delete;
+
+    // Opens the directory at the path, links followed: the destination and
+    // the backup root are the user's choice. When it is missing and `create`
+    // is given, it is made first (with its missing parents) with these
+    // permissions. 0, or the error code.
+    int open(const std::string& path, const SourcePermissions* create = nullptr);
+    // Opens the folder `name` of `parent` without following a link; when it
+    // is missing and `create` is given, makes it first with these permissions
+    // (on drives that keep them; the owner when running as root). 0, or the
+    // error code; kLinkRefusal when a link stands there.
+    int openBelow(const BackupFolder& parent, std::string_view name, const SourcePermissions* create = nullptr);
+    bool isOpen() const;
+    // The path it was reached by: for messages and the copies' paths.
+    const std::string& path() const { return path_; }
+    std::intptr_t handle() const { return fd_; }
+    void close();
+
+private:
+    std::intptr_t fd_ = -1; // a descriptor; on Windows unused (paths are checked instead)
+    std::string path_;
+};
+
+// The error code of a link (a reparse point on Windows) standing where a
+// backup folder or copy should be.
+extern const int kLinkRefusal;
 
 // What stands at a backup path.
 enum class BackupTarget {
@@ -54,6 +111,7 @@ enum class BackupTarget {
     Blocked, // a read-only file (by its mode; on Windows its read-only, hidden
              // or system attribute, which Windows refuses to overwrite), a
              // directory or a special file
+    Link, // a symbolic link (Windows: a reparse point), never written through
 };
 BackupTarget backupTarget(const std::string& path);
 // The same, with the age and size fileInfo() gives, from one look at the path.
@@ -62,6 +120,17 @@ struct BackupLook {
     FileInfo info;
 };
 BackupLook lookAtBackup(const std::string& path);
+// The same for the entry `name` of an open backup folder, a link not followed;
+// mode: the entry's permission bits (0 where the drive keeps none).
+struct FolderLook {
+    BackupTarget target = BackupTarget::Missing;
+    FileInfo info;
+    std::uint32_t mode = 0;
+};
+FolderLook lookInFolder(const BackupFolder& folder, std::string_view name);
+// Takes permission bits away from the entry (never adds any): for a current
+// copy wider than its source. Errors are ignored (drives without modes).
+void narrowMode(const BackupFolder& folder, std::string_view name, std::uint32_t mode);
 
 // A backup copy being written: a new file under a short hidden name of its own
 // in the backup directory, created with the mode of any new file. Until
@@ -78,10 +147,12 @@ public:
 
     // Creates the temporary file in the directory. False when it cannot.
     bool create(const std::string& directory);
+    bool create(const BackupFolder& folder);
     // Instead of a temporary file, the existing copy itself, opened to be
     // written over: for a directory where no new file may be made. Nothing
     // stands for the old content then; commit() only closes it.
     bool openInPlace(const std::string& target);
+    bool openInPlace(const BackupFolder& folder, std::string_view name);
     const std::string& temporaryPath() const { return tempPath_; }
     // Writes all the bytes; false on failure (a short write included).
     bool write(const void* data, std::size_t count);
@@ -93,13 +164,20 @@ public:
     // and archive attributes) of the file at the path, when there is one.
     // False on failure.
     bool takeAttributesOf(const std::string& path);
+    // Gives the copy its source's permission bits (copyModeFor) and, when
+    // running as root, its owner and group. A drive that keeps none is no
+    // failure: nothing here fails.
+    void takePermissions(const SourcePermissions& source);
     // Forces the written data to the disk. False on failure.
     bool flushData();
     // Forces the data and everything the system keeps about the file to the
     // disk. False on failure.
     bool flushAll();
-    // Closes the file and renames it over the target. False on failure; the
-    // temporary file is then removed and the target left as it was.
+    // Closes the file and renames it over the target, which lies in the
+    // temporary file's directory (by its name there, so a link above it is
+    // never followed). A target whose whole path is too long for the system is
+    // refused. False on failure; the temporary file is then removed and the
+    // target left as it was.
     bool commit(const std::string& target);
     int error() const { return error_; }
     // True when commit() failed because the temporary file was gone (the
@@ -108,6 +186,7 @@ public:
 
 private:
     void discard();
+    bool createIn(int dirFd, const std::string& directory, unsigned mode);
 
     std::intptr_t fd_ = -1; // a descriptor, or a Windows handle
     int dirFd_ = -1; // POSIX: the backup directory, while the temporary file exists
@@ -126,6 +205,7 @@ std::string copyTemporaryName();
 // Removes the temporary files of copies that never finished (a killed run)
 // from the directory. Only regular files under our own names are touched.
 void removeCopyLeftovers(const std::string& directory);
+void removeCopyLeftovers(const BackupFolder& folder);
 
 // Whether a failure to make a backup copy or folder (to create, write or
 // rename it) belongs to that one entry, its name (characters, length), its size
@@ -138,6 +218,11 @@ bool isEntryRefusal(int error, const std::string& directory);
 // True for the codes that mean the process may not make or replace an entry
 // there (an older copy may still be written over in place).
 bool isPermissionRefusal(int error);
+// Why the drive refused an entry, in the terms a user is told.
+enum class RefusalKind { Name, PathTooLong, TooLarge, Permission, Link, Other };
+RefusalKind refusalKind(int error);
+// True for a read-only file system (EROFS; ERROR_WRITE_PROTECT).
+bool isReadOnlyDrive(int error);
 
 // Creates the directory and every missing one above it. 0 when the directory
 // exists afterwards; otherwise the error code, with `failed` set to the
@@ -150,6 +235,7 @@ bool acceptsNewEntries(const std::string& directory);
 // only in letter case for one and the same entry, found out by making a file
 // there and looking for it under its name in the other case. Nothing when no
 // file can be made there.
+// The directory's own times are put back afterwards.
 std::optional<bool> ignoresLetterCase(const std::string& directory);
 // The name with every letter made upper case (UTF-8; on Windows the ANSI code
 // page), so that names a case-ignoring drive takes for one compare equal.

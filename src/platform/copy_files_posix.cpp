@@ -19,6 +19,46 @@ namespace {
 constexpr off_t kSequentialAdviceFrom = 128 * 1024;
 } // namespace
 
+const int kLinkRefusal = ELOOP;
+
+std::uint32_t copyModeFor(std::uint32_t sourceMode)
+{
+    return (sourceMode & 0777u) | 0600u;
+}
+
+std::uint32_t folderModeFor(std::uint32_t sourceMode)
+{
+    return (sourceMode & 0777u) | 0300u;
+}
+
+namespace {
+
+SourcePermissions permissionsOf(const struct stat& st)
+{
+    return {static_cast<std::uint32_t>(st.st_mode & 07777), static_cast<std::int64_t>(st.st_uid),
+            static_cast<std::int64_t>(st.st_gid)};
+}
+
+// Gives an entry being made its permissions: the bits always, the owner only
+// when running as root (anyone else cannot give a file away). A drive that
+// keeps no modes or owners refuses or ignores them; that is no failure.
+void givePermissions(int fd, std::uint32_t mode, const SourcePermissions& source)
+{
+    if (::geteuid() == 0 && source.owner >= 0)
+        (void)::fchown(fd, static_cast<uid_t>(source.owner), static_cast<gid_t>(source.group));
+    (void)::fchmod(fd, static_cast<mode_t>(mode));
+}
+
+} // namespace
+
+SourcePermissions directoryPermissions(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return {};
+    return permissionsOf(st);
+}
+
 std::string osErrorText(int code)
 {
     char buffer[256];
@@ -51,6 +91,7 @@ bool SourceFile::open(const std::string& path)
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     fd_ = fd;
     size_ = static_cast<std::int64_t>(st.st_size);
+    permissions_ = permissionsOf(st);
     return true;
 }
 
@@ -81,7 +122,139 @@ void SourceFile::close()
         ::close(static_cast<int>(fd_));
     fd_ = -1;
     size_ = 0;
+    permissions_ = {};
 }
+
+BackupFolder::~BackupFolder()
+{
+    close();
+}
+
+BackupFolder::BackupFolder(BackupFolder&& other) noexcept
+    : fd_(other.fd_)
+    , path_(std::move(other.path_))
+{
+    other.fd_ = -1;
+}
+
+BackupFolder& BackupFolder::operator=(BackupFolder&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        path_ = std::move(other.path_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool BackupFolder::isOpen() const
+{
+    return fd_ >= 0;
+}
+
+void BackupFolder::close()
+{
+    if (fd_ >= 0)
+        ::close(static_cast<int>(fd_));
+    fd_ = -1;
+    path_.clear();
+}
+
+namespace {
+
+// O_PATH: only the right to search a folder is needed, not to read it.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+// A folder just made: opened to be read so that it can be given its
+// permissions (a descriptor of O_PATH cannot), never through a link.
+int openMadeFolder(int parent, const char* name, const SourcePermissions& source)
+{
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return ::openat(parent, name, kFolderFlags | O_NOFOLLOW);
+    if (source.mode != 0)
+        givePermissions(fd, folderModeFor(source.mode), source);
+    return fd;
+}
+
+} // namespace
+
+int BackupFolder::open(const std::string& path, const SourcePermissions* create)
+{
+    close();
+    const char* at = path.empty() ? "." : path.c_str();
+    int fd = ::open(at, kFolderFlags);
+    if (fd < 0 && errno == ENOENT && create) {
+        std::string failed;
+        if (const int error = makeDirectories(path, failed); error != 0)
+            return error;
+        fd = ::open(at, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0 && create->mode != 0)
+            givePermissions(fd, folderModeFor(create->mode), *create);
+        else if (fd < 0)
+            fd = ::open(at, kFolderFlags);
+    }
+    if (fd < 0)
+        return errno;
+    fd_ = fd;
+    path_ = path;
+    return 0;
+}
+
+int BackupFolder::openBelow(const BackupFolder& parent, std::string_view name, const SourcePermissions* create)
+{
+    close();
+    const std::string entry(name);
+    const int dirFd = static_cast<int>(parent.fd_);
+    // One name at a time, each without following a link: no link anywhere
+    // below the parent can lead the folder elsewhere.
+    int fd = ::openat(dirFd, entry.c_str(), kFolderFlags | O_NOFOLLOW);
+    if (fd < 0 && errno == ENOENT && create) {
+        // Made private first, given its source's bits once it is ours.
+        if (::mkdirat(dirFd, entry.c_str(), 0700) != 0 && errno != EEXIST)
+            return errno;
+        fd = openMadeFolder(dirFd, entry.c_str(), *create);
+    }
+    if (fd < 0) {
+        const int error = errno;
+        // O_PATH with O_NOFOLLOW would open a link itself; O_DIRECTORY then
+        // refuses it as not a folder. Tell a link from a file in the way.
+        struct stat st {};
+        if (::fstatat(dirFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+            return kLinkRefusal;
+        return error;
+    }
+    fd_ = fd;
+    path_ = parent.path_;
+    if (!path_.empty() && path_.back() != '/')
+        path_ += '/';
+    path_ += entry;
+    return 0;
+}
+
+namespace {
+
+BackupTarget targetOf(const struct stat& st)
+{
+    if (S_ISLNK(st.st_mode))
+        return BackupTarget::Link;
+    if (!S_ISREG(st.st_mode) || isReadOnlyMode(st.st_mode))
+        return BackupTarget::Blocked;
+    return BackupTarget::Replaceable;
+}
+
+// A copy that may not be written although its mode allows it (immutable, or
+// not the user's to write) cannot be replaced either. Asked before the copy
+// is written, so it is skipped like a read-only copy instead of failing at the
+// rename after the whole file was written. A drive mounted read-only says so
+// here too: the copy is then written, and the drive's refusal ends the pass.
+BackupTarget writableTarget(int access)
+{
+    return access == 0 || errno == ENOENT || errno == EROFS ? BackupTarget::Replaceable : BackupTarget::Blocked;
+}
+
+} // namespace
 
 BackupLook lookAtBackup(const std::string& path)
 {
@@ -89,15 +262,38 @@ BackupLook lookAtBackup(const std::string& path)
     if (::stat(path.c_str(), &st) != 0)
         return {errno == ENOENT ? BackupTarget::Missing : BackupTarget::Blocked, {}};
     const FileInfo info = regularFileInfo(st);
-    if (!S_ISREG(st.st_mode) || isReadOnlyMode(st.st_mode))
-        return {BackupTarget::Blocked, info};
-    // A copy that may not be written although its mode allows it (immutable,
-    // or not the user's to write) cannot be replaced either. Asked here, so
-    // it is skipped like a read-only copy instead of failing at the rename
-    // after the whole file was written.
-    if (::access(path.c_str(), W_OK) != 0 && errno != ENOENT)
-        return {BackupTarget::Blocked, info};
-    return {BackupTarget::Replaceable, info};
+    const BackupTarget target = targetOf(st);
+    if (target != BackupTarget::Replaceable)
+        return {target, info};
+    return {writableTarget(::access(path.c_str(), W_OK)), info};
+}
+
+FolderLook lookInFolder(const BackupFolder& folder, std::string_view name)
+{
+    const std::string entry(name);
+    const int dirFd = static_cast<int>(folder.handle());
+    struct stat st {};
+    if (::fstatat(dirFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return {errno == ENOENT ? BackupTarget::Missing : BackupTarget::Blocked, {}, 0};
+    const FileInfo info = regularFileInfo(st);
+    const auto mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+    const BackupTarget target = targetOf(st);
+    if (target != BackupTarget::Replaceable)
+        return {target, info, mode};
+    return {writableTarget(::faccessat(dirFd, entry.c_str(), W_OK, AT_SYMLINK_NOFOLLOW)), info, mode};
+}
+
+void narrowMode(const BackupFolder& folder, std::string_view name, std::uint32_t mode)
+{
+    const std::string entry(name);
+    const int fd = ::openat(static_cast<int>(folder.handle()), entry.c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        (void)::fchmod(fd, static_cast<mode_t>(st.st_mode & 07777 & mode));
+    ::close(fd);
 }
 
 NewCopy::~NewCopy()
@@ -119,14 +315,34 @@ bool NewCopy::create(const std::string& directory)
         error_ = errno;
         return false;
     }
+    // 0666 less the umask (or the directory's default ACL): the mode of any new file.
+    return createIn(dirFd, directory, 0666);
+}
+
+bool NewCopy::create(const BackupFolder& folder)
+{
+    discard();
+    error_ = 0;
+    lost_ = false;
+    const int dirFd = ::fcntl(static_cast<int>(folder.handle()), F_DUPFD_CLOEXEC, 0);
+    if (dirFd < 0) {
+        error_ = errno;
+        return false;
+    }
+    // The owner's alone until takePermissions() gives it its source's: a
+    // private file is never readable by others, not even for a moment.
+    return createIn(dirFd, folder.path(), 0600);
+}
+
+bool NewCopy::createIn(int dirFd, const std::string& directory, unsigned mode)
+{
     std::string base = directory;
     if (!base.empty() && base.back() != '/')
         base += '/';
     // A clash with a name in use only means another draw.
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = copyTemporaryName();
-        // 0666 less the umask (or the directory's default ACL): the mode of any new file.
-        const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
         if (fd >= 0) {
             fd_ = fd;
             dirFd_ = dirFd;
@@ -150,6 +366,22 @@ bool NewCopy::openInPlace(const std::string& target)
     discard();
     error_ = 0;
     const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
+    fd_ = fd;
+    inPlace_ = true;
+    return true;
+}
+
+bool NewCopy::openInPlace(const BackupFolder& folder, std::string_view name)
+{
+    discard();
+    error_ = 0;
+    const std::string entry(name);
+    const int fd = ::openat(static_cast<int>(folder.handle()), entry.c_str(),
+                            O_WRONLY | O_TRUNC | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         error_ = errno;
         return false;
@@ -185,17 +417,17 @@ namespace {
 // Both times given as numbers: some drives (exfat-fuse) take a time change that
 // leaves the access time alone ("omit") and then drop the last-write time too.
 // The access time is the one the file has.
-bool setTimes(int dirFd, const char* name, int fd, std::int64_t utcSeconds)
+bool setTimes(int dirFd, const char* name, int fd, std::int64_t utcSeconds, int flags = 0)
 {
     struct stat st {};
-    const int statResult = fd >= 0 ? ::fstat(fd, &st) : ::fstatat(dirFd, name, &st, 0);
+    const int statResult = fd >= 0 ? ::fstat(fd, &st) : ::fstatat(dirFd, name, &st, flags);
     if (statResult != 0)
         return false;
     timespec times[2];
     times[0] = st.st_atim;
     times[1].tv_sec = static_cast<time_t>(utcSeconds);
     times[1].tv_nsec = 0;
-    return fd >= 0 ? ::futimens(fd, times) == 0 : ::utimensat(dirFd, name, times, 0) == 0;
+    return fd >= 0 ? ::futimens(fd, times) == 0 : ::utimensat(dirFd, name, times, flags) == 0;
 }
 
 } // namespace
@@ -226,6 +458,12 @@ bool NewCopy::takeAttributesOf(const std::string& path)
         return false;
     }
     return true;
+}
+
+void NewCopy::takePermissions(const SourcePermissions& source)
+{
+    if (source.mode != 0)
+        givePermissions(static_cast<int>(fd_), copyModeFor(source.mode), source);
 }
 
 bool NewCopy::flushAll()
@@ -260,19 +498,19 @@ bool NewCopy::commit(const std::string& target)
         inPlace_ = false;
         return true;
     }
-    // A target in the temporary file's own directory is named relative to it,
-    // which spares walking its whole path again (twice, with the check of its
-    // time). One whose path is too long for the system keeps being refused:
-    // nothing else could reach the copy by its path.
-    const std::string_view base(tempPath_.data(), tempPath_.size() - tempName_.size());
-    int targetDir = AT_FDCWD;
-    const char* targetName = target.c_str();
-    if (target.size() < PATH_MAX && target.size() > base.size() && target.starts_with(base)
-        && target.find('/', base.size()) == std::string::npos) {
-        targetDir = dirFd_;
-        targetName = target.c_str() + base.size();
-    }
-    if (::renameat(dirFd_, tempName_.c_str(), targetDir, targetName) != 0) {
+    // The target is named relative to the temporary file's own directory: no
+    // link on its path is followed, and its whole path is not walked again
+    // (twice, with the check of its time). One whose path is too long for the
+    // system is refused: nothing else could reach the copy by its path.
+    const int targetDir = dirFd_;
+    const std::size_t slash = target.rfind('/');
+    const char* targetName = target.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+    int renamed = -1;
+    if (target.size() >= PATH_MAX || *targetName == '\0')
+        errno = ENAMETOOLONG;
+    else
+        renamed = ::renameat(dirFd_, tempName_.c_str(), targetDir, targetName);
+    if (renamed != 0) {
         error_ = errno;
         // A drive that hides an open file which is deleted (FUSE drives, when
         // the backup folder is deleted during the copy) fails the rename as if
@@ -291,9 +529,9 @@ bool NewCopy::commit(const std::string& target)
     // run to find, as any failure to set the time.
     if (age_ != kNoFile) {
         struct stat st {};
-        if (::fstatat(targetDir, targetName, &st, 0) == 0
+        if (::fstatat(targetDir, targetName, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
             && ageFromUtc(st.st_mtim.tv_sec, currentUtcOffset()) != age_)
-            setTimes(targetDir, targetName, -1, utcFromAge(age_, currentUtcOffset()));
+            setTimes(targetDir, targetName, -1, utcFromAge(age_, currentUtcOffset()), AT_SYMLINK_NOFOLLOW);
     }
     ::close(dirFd_);
     dirFd_ = -1;
@@ -315,11 +553,10 @@ void NewCopy::discard()
     dirFd_ = -1;
 }
 
-void removeCopyLeftovers(const std::string& directory)
+namespace {
+
+void removeLeftoversIn(DIR* dir)
 {
-    DIR* dir = ::opendir(directory.c_str());
-    if (!dir)
-        return;
     const int fd = ::dirfd(dir);
     while (const dirent* e = ::readdir(dir)) {
         if (!isCopyLeftoverName(e->d_name))
@@ -331,9 +568,55 @@ void removeCopyLeftovers(const std::string& directory)
     ::closedir(dir);
 }
 
+} // namespace
+
+void removeCopyLeftovers(const std::string& directory)
+{
+    if (DIR* dir = ::opendir(directory.c_str()))
+        removeLeftoversIn(dir);
+}
+
+void removeCopyLeftovers(const BackupFolder& folder)
+{
+    const int fd = ::openat(static_cast<int>(folder.handle()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (DIR* dir = ::fdopendir(fd))
+        removeLeftoversIn(dir);
+    else
+        ::close(fd);
+}
+
 bool isPermissionRefusal(int error)
 {
     return error == EACCES || error == EPERM;
+}
+
+RefusalKind refusalKind(int error)
+{
+    switch (error) {
+    case EINVAL:
+    case ENOENT:
+    case EILSEQ:
+    case EEXIST:
+        return RefusalKind::Name;
+    case ENAMETOOLONG:
+        return RefusalKind::PathTooLong;
+    case EFBIG:
+        return RefusalKind::TooLarge;
+    case EACCES:
+    case EPERM:
+        return RefusalKind::Permission;
+    case ELOOP:
+        return RefusalKind::Link;
+    default:
+        return RefusalKind::Other;
+    }
+}
+
+bool isReadOnlyDrive(int error)
+{
+    return error == EROFS;
 }
 
 bool isEntryRefusal(int error, const std::string& directory)
@@ -392,9 +675,12 @@ bool acceptsNewEntries(const std::string& directory)
 
 std::optional<bool> ignoresLetterCase(const std::string& directory)
 {
-    const int dirFd = ::open(directory.empty() ? "." : directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const char* at = directory.empty() ? "." : directory.c_str();
+    const int dirFd = ::open(at, O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return std::nullopt;
+    struct stat folder {};
+    const bool timesKnown = ::fstat(dirFd, &folder) == 0;
     std::string name;
     const int fd = makeProbe(dirFd, name);
     if (fd < 0) {
@@ -414,6 +700,11 @@ std::optional<bool> ignoresLetterCase(const std::string& directory)
     const bool found = ::fstatat(dirFd, other.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     ::unlinkat(dirFd, name.c_str(), 0);
     ::close(dirFd);
+    // The probe came and went: the folder keeps the times it had.
+    if (timesKnown) {
+        const timespec times[2] = {folder.st_atim, folder.st_mtim};
+        (void)::utimensat(AT_FDCWD, at, times, 0);
+    }
     return found;
 }
 

@@ -4,21 +4,25 @@
 // Only regular files and directories are ever delivered. Anything else (on
 // POSIX a FIFO, socket or device; on Windows an entry with the system
 // attribute) is left out, so it is never opened or entered. A symbolic link to
-// a regular file is delivered as that file; a link to a directory (on Windows
-// any directory that is a reparse point, junctions included) and a dangling
-// link are left out, so no walk can follow a link into a cycle. Hidden entries
-// (on POSIX those whose name begins with "."; on Windows those with the hidden
-// attribute, and "." and "..") are left out unless asked for.
+// a regular file is delivered as that file, and on POSIX a link to a directory
+// as that directory (a walk that enters it keeps itself out of cycles by the
+// directories' identities); on Windows a directory that is a reparse point,
+// junctions included, is left out. A dangling link is left out. Hidden entries
+// (on POSIX those whose name begins with "." and a "lost+found" at the root of
+// a file system; on Windows those with the hidden attribute, and "." and "..")
+// are left out unless asked for.
 //
 // Entries come in name order without regard to ASCII letter case, letters taken
 // as upper case (the order the Windows file system keeps, so "_" follows "Z"),
 // names equal that way in byte order; every run over the same tree sees the
 // same sequence.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/wildcard.h"
 
 namespace arvento::platform {
@@ -55,11 +59,25 @@ private:
 // True when a sorts before b in delivery order.
 bool nameOrderLess(std::string_view a, std::string_view b);
 
+// What a read of a directory found out about the directory itself.
+struct DirectoryFacts {
+    enum class Failure {
+        None,
+        Missing, // nothing there (it went, or never was): no error the user sees
+        TooLong, // a path the system cannot take whole
+        Unreadable, // there, but it cannot be read or entered
+    };
+    Failure failure = Failure::None;
+    // Its identity, where the platform tells it from the same look.
+    std::optional<DirId> id;
+};
+
 // Lists the directory's entries, keeping those whose name matches the pattern
 // when one is given. False when the directory cannot be read (the listing is
-// then empty); a missing directory is not an error the user sees.
+// then empty; facts, when given, say why). A directory whose entries can be
+// listed but not reached (no search right) counts as unreadable.
 bool readDirectory(const std::string& directory, DirectoryListing& out, const WildcardPattern* pattern = nullptr,
-                   bool includeHidden = false);
+                   bool includeHidden = false, DirectoryFacts* facts = nullptr);
 
 // The entries of `all` (a listing of the directory made by readDirectory, hidden
 // entries left out) that a search of the directory for the pattern delivers,

@@ -1,5 +1,6 @@
 #include "platform/dir_search.h"
 
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -31,11 +32,19 @@ bool classify(int dirFd, const dirent& e, EntryKind& kind)
     if (::fstatat(dirFd, e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     if (S_ISLNK(st.st_mode)) {
-        // Only a link to a regular file takes part, as that file.
-        if (::fstatat(dirFd, e.d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+        // A link to a regular file takes part as that file, one to a
+        // directory as that directory; a dangling link not at all.
+        if (::fstatat(dirFd, e.d_name, &st, 0) != 0)
             return false;
-        kind = EntryKind::File;
-        return true;
+        if (S_ISREG(st.st_mode)) {
+            kind = EntryKind::File;
+            return true;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            kind = EntryKind::Directory;
+            return true;
+        }
+        return false;
     }
     if (S_ISREG(st.st_mode)) {
         kind = EntryKind::File;
@@ -48,18 +57,51 @@ bool classify(int dirFd, const dirent& e, EntryKind& kind)
     return false;
 }
 
+// The file system's own folder for recovered files, at its root: the system's
+// business, never the user's (and only root may read it).
+bool isFileSystemsOwn(int dirFd, std::string_view name, EntryKind kind, const struct stat& self)
+{
+    if (name != "lost+found" || kind != EntryKind::Directory)
+        return false;
+    struct stat above {};
+    return ::fstatat(dirFd, "..", &above, 0) == 0 && (above.st_dev != self.st_dev || above.st_ino == self.st_ino);
+}
+
+DirectoryFacts::Failure failureOf(int error)
+{
+    if (error == ENOENT || error == ENOTDIR)
+        return DirectoryFacts::Failure::Missing;
+    return error == ENAMETOOLONG ? DirectoryFacts::Failure::TooLong : DirectoryFacts::Failure::Unreadable;
+}
+
 } // namespace
 
 bool readDirectory(const std::string& directory, DirectoryListing& out, const WildcardPattern* pattern,
-                   bool includeHidden)
+                   bool includeHidden, DirectoryFacts* facts)
 {
     out.clear();
-    if (directory.empty())
+    DirectoryFacts own;
+    DirectoryFacts& found = facts ? *facts : own;
+    found = {};
+    if (directory.empty()) {
+        found.failure = DirectoryFacts::Failure::Missing;
         return false;
+    }
     DIR* dir = ::opendir(directory.c_str());
-    if (!dir)
+    if (!dir) {
+        found.failure = failureOf(errno);
         return false;
+    }
     const int fd = ::dirfd(dir);
+    // Looked at through the directory itself: this needs the right to enter
+    // it, which reading its names does not, and names the directory for cycles.
+    struct stat self {};
+    if (::fstatat(fd, ".", &self, 0) != 0) {
+        found.failure = failureOf(errno == ENOENT ? EACCES : errno);
+        ::closedir(dir);
+        return false;
+    }
+    found.id = DirId {static_cast<std::uint64_t>(self.st_dev), static_cast<std::uint64_t>(self.st_ino)};
     while (const dirent* e = ::readdir(dir)) {
         const std::string_view name(e->d_name, std::strlen(e->d_name));
         const bool hidden = !name.empty() && name[0] == '.';
@@ -68,8 +110,14 @@ bool readDirectory(const std::string& directory, DirectoryListing& out, const Wi
         if (pattern && !pattern->matches(name))
             continue;
         EntryKind kind;
-        if (classify(fd, *e, kind))
-            out.add(name, kind, hidden);
+        if (!classify(fd, *e, kind))
+            continue;
+        if (isFileSystemsOwn(fd, name, kind, self)) {
+            if (includeHidden)
+                out.add(name, kind, true);
+            continue;
+        }
+        out.add(name, kind, hidden);
     }
     ::closedir(dir);
     out.sortByName();

@@ -8,7 +8,7 @@ namespace arvento::platform {
 namespace {
 
 // Runs the file search for the query and keeps what a walk may see.
-bool search(const std::string& query, DirectoryListing& out, bool includeHidden)
+bool search(const std::string& query, DirectoryListing& out, bool includeHidden, DirectoryFacts& facts)
 {
     out.clear();
     WIN32_FIND_DATAA data {};
@@ -17,7 +17,13 @@ bool search(const std::string& query, DirectoryListing& out, bool includeHidden)
         // A directory without a matching entry is no failure; a missing
         // directory, or a file where the directory should be, is.
         const DWORD error = search.error();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES)
+            return true;
+        facts.failure = error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY || error == ERROR_INVALID_NAME
+                            ? DirectoryFacts::Failure::Missing
+                        : error == ERROR_FILENAME_EXCED_RANGE ? DirectoryFacts::Failure::TooLong
+                                                              : DirectoryFacts::Failure::Unreadable;
+        return false;
     }
     do {
         const std::string_view name(data.cFileName);
@@ -62,14 +68,25 @@ std::string queryFor(const std::string& directory, const std::string& pattern)
 } // namespace
 
 bool readDirectory(const std::string& directory, DirectoryListing& out, const WildcardPattern* pattern,
-                   bool includeHidden)
+                   bool includeHidden, DirectoryFacts* facts)
 {
     out.clear();
-    if (directory.empty() || win32::hasWildcard(directory))
+    DirectoryFacts own;
+    DirectoryFacts& found = facts ? *facts : own;
+    found = {};
+    // The walk enters no reparse point here, so it meets no cycle: no
+    // identity is looked up.
+    if (directory.empty() || win32::hasWildcard(directory)) {
+        found.failure = DirectoryFacts::Failure::Missing;
         return false;
-    if (pattern && pattern->text().empty())
-        return directoryExists(directory); // matches no name
-    return search(queryFor(directory, pattern ? pattern->text() : std::string("*")), out, includeHidden);
+    }
+    if (pattern && pattern->text().empty()) {
+        if (directoryExists(directory))
+            return true; // matches no name
+        found.failure = DirectoryFacts::Failure::Missing;
+        return false;
+    }
+    return search(queryFor(directory, pattern ? pattern->text() : std::string("*")), out, includeHidden, found);
 }
 
 void selectMatches(const std::string& directory, const DirectoryListing& all, const WildcardPattern& pattern,

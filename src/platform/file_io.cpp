@@ -15,8 +15,14 @@ bool replaceFile(const std::string& path, const std::string& bytes)
         return false; // not a file, or read-only (holds for root and administrators too)
     const std::string directory = os::directoryOf(target);
     NewCopy out;
-    if (!out.create(directory))
-        return false;
+    if (!out.create(directory)) {
+        // A folder where no new file may be made (a shared install) but whose
+        // set file may be written: rewritten in place, as backup copies there
+        // are; only there, for nothing then stands for the old content.
+        if (!isPermissionRefusal(out.error()) || !out.openInPlace(target))
+            return false;
+        return out.write(bytes.data(), bytes.size()) && out.flushAll() && out.commit(target);
+    }
     if (!out.write(bytes.data(), bytes.size()) || !out.takeAttributesOf(target) || !out.flushAll()
         || !out.commit(target))
         return false;

@@ -17,7 +17,9 @@ ReadOutcome readWholeFile(const std::string& path, std::string& out);
 
 // Replaces the file's content whole. The bytes go to a new hidden file beside
 // it, which is flushed to the disk and renamed over the file, so a crash, a
-// kill or a full disk leaves either the old file or the new one. A symbolic
+// kill or a full disk leaves either the old file or the new one. Where no new
+// file may be made beside it but the file itself may be written, it is
+// written over in place. A symbolic
 // link is written through (the link stays, its target gets the bytes). A file
 // that existed keeps its owner and mode (its attributes, on Windows); a new one
 // is created as any new file is. Refused when the path names anything but a

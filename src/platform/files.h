@@ -25,7 +25,18 @@ inline constexpr FileAge kNoFile = INT64_MIN;
 struct FileInfo {
     FileAge age = kNoFile;
     std::int64_t size = -1;
+    std::uint32_t mode = 0; // permission bits (POSIX); 0 where none are kept
 };
+
+// Paths of this many bytes or more cannot be handed to the system whole.
+#ifdef _WIN32
+inline constexpr std::size_t kPathLimit = 260;
+#else
+inline constexpr std::size_t kPathLimit = 4096;
+#endif
+// True for a path that names its place from the root (or, on Windows, a drive
+// or share), not from the working directory.
+bool isFullPath(const std::string& path);
 
 // Age and size from one query. A path that is missing, a directory, or anything
 // other than a regular file (after following symbolic links; on Windows a file

@@ -55,7 +55,7 @@ FileInfo regularFileInfo(const struct stat& st)
     if (!S_ISREG(st.st_mode))
         return {};
     return {ageFromUtc(static_cast<std::int64_t>(st.st_mtim.tv_sec), currentUtcOffset()),
-            static_cast<std::int64_t>(st.st_size)};
+            static_cast<std::int64_t>(st.st_size), static_cast<std::uint32_t>(st.st_mode & 07777)};
 }
 
 FileInfo fileInfo(const std::string& path)
@@ -103,6 +103,11 @@ FileInfo FileInfoReader::read(const std::string& path)
     if (::fstatat(static_cast<int>(handle_), name_.c_str(), &st, 0) != 0)
         return {};
     return regularFileInfo(st);
+}
+
+bool isFullPath(const std::string& path)
+{
+    return !path.empty() && path.front() == '/';
 }
 
 bool fileExists(const std::string& path)

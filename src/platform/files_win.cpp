@@ -89,6 +89,16 @@ FileInfo FileInfoReader::read(const std::string& path)
     return fileInfo(path);
 }
 
+bool isFullPath(const std::string& path)
+{
+    // "C:\..." or "\\server\share..."; "C:x" is taken from the drive's current
+    // directory and "\x" from the current drive.
+    const auto sep = [](char c) { return c == '\\' || c == '/'; };
+    if (path.size() >= 3 && path[1] == ':' && sep(path[2]))
+        return true;
+    return path.size() >= 3 && sep(path[0]) && sep(path[1]) && !sep(path[2]);
+}
+
 bool fileExists(const std::string& path)
 {
     const DWORD attributes = win32::resolvedAttributes(path);

@@ -36,6 +36,58 @@ std::string FoldSeparatorPairs(std::string_view path, char separator)
     return out;
 }
 
+std::string LeftOutText(LeftOutReason reason, const std::string& detail)
+{
+    switch (reason) {
+    case LeftOutReason::NameRefused:
+        return "the drive refuses the name";
+    case LeftOutReason::PathTooLong:
+        return "the name or path is too long";
+    case LeftOutReason::TooLarge:
+        return "too large for the drive";
+    case LeftOutReason::Permission:
+        return "permission denied on the drive";
+    case LeftOutReason::LinkInDestination:
+        return "a link stands in the destination";
+    case LeftOutReason::LetterCaseTwin:
+        return "letter-case twin of " + detail;
+    case LeftOutReason::CannotRead:
+        return detail.empty() ? std::string("cannot be read") : "cannot be read: " + detail;
+    case LeftOutReason::FolderUnreadable:
+        return "folder cannot be read";
+    case LeftOutReason::AnsweredNo:
+        return "answered No: the newer backup copy is kept";
+    case LeftOutReason::SourceGone:
+        return "vanished from the source";
+    case LeftOutReason::ReadOnlyCopy:
+        return "read-only copy kept";
+    case LeftOutReason::NotAFile:
+        return "a folder or special file stands where the copy goes";
+    case LeftOutReason::Other:
+        break;
+    }
+    return detail.empty() ? std::string("cannot be copied") : "cannot be copied: " + detail;
+}
+
+LeftOutReason RefusalReason(int error)
+{
+    switch (platform::refusalKind(error)) {
+    case platform::RefusalKind::Name:
+        return LeftOutReason::NameRefused;
+    case platform::RefusalKind::PathTooLong:
+        return LeftOutReason::PathTooLong;
+    case platform::RefusalKind::TooLarge:
+        return LeftOutReason::TooLarge;
+    case platform::RefusalKind::Permission:
+        return LeftOutReason::Permission;
+    case platform::RefusalKind::Link:
+        return LeftOutReason::LinkInDestination;
+    case platform::RefusalKind::Other:
+        break;
+    }
+    return LeftOutReason::Other;
+}
+
 int OverallPercent(double done, double total)
 {
     if (total == 0)
@@ -69,16 +121,38 @@ CopyStep::CopyStep(CopyView& view, RunState& state)
     , gathered_(kCopyChunk * kChunksPerWrite)
 {}
 
-void CopyStep::CopyOneFile(const std::string& source, const std::string& backup)
+CopyResult CopyStep::CopyOneFile(const std::string& source, const std::string& backup)
+{
+    platform::BackupFolder folder;
+    const std::size_t cut = backup.find_last_of(kPathSeparator);
+    if (const int error = folder.open(cut == std::string::npos ? std::string() : backup.substr(0, cut + 1));
+        error != 0) {
+        if (platform::fileInfo(source).age == platform::kNoFile) {
+            view_.ShowSourceGone(SourceGoneText(source));
+            return LeaveOut(source, LeftOutReason::SourceGone);
+        }
+        if (platform::isEntryRefusal(error, backup.substr(0, cut + 1))) {
+            view_.ShowCurrentFile(source);
+            return LeaveOut(source, RefusalReason(error), platform::osErrorText(error));
+        }
+        throw Error("Unable to write to " + FoldSeparatorPairs(backup, kPathSeparator) + ": "
+                    + platform::osErrorText(error));
+    }
+    return CopyOneFile(source, folder, backup);
+}
+
+CopyResult CopyStep::CopyOneFile(const std::string& source, const platform::BackupFolder& folder,
+                                 const std::string& backup)
 {
     // Only a regular file counts as a source; anything else stands for a file
     // the walk would never have listed.
     const platform::FileInfo src = platform::fileInfo(source);
     if (src.age == platform::kNoFile) {
         view_.ShowSourceGone(SourceGoneText(source));
-        return;
+        return LeaveOut(source, LeftOutReason::SourceGone);
     }
-    const platform::BackupLook copy = platform::lookAtBackup(backup);
+    const std::string_view name = std::string_view(backup).substr(backup.find_last_of(kPathSeparator) + 1);
+    const platform::FolderLook copy = platform::lookInFolder(folder, name);
 
     if (src.age < copy.info.age) {
         // The backup copy is newer.
@@ -101,39 +175,51 @@ void CopyStep::CopyOneFile(const std::string& source, const std::string& backup)
             }
         }
         if (overwrite)
-            Copy(source, backup, src.age, std::nullopt);
-        else
-            Account(source, true);
-        return;
+            return Copy(source, folder, backup, src.age, std::nullopt);
+        Account(source, true);
+        return LeaveOut(source, LeftOutReason::AnsweredNo);
     }
     // A newer source, or one whose copy has the same age but not the same size
-    // (a truncated copy, or a file changed without its time changing).
-    if (src.age > copy.info.age || src.size != copy.info.size) {
-        Copy(source, backup, src.age, copy.target);
-        return;
-    }
+    // (a truncated or damaged copy, or a file changed without its time changing).
+    if (src.age > copy.info.age || src.size != copy.info.size)
+        return Copy(source, folder, backup, src.age, copy);
+    // A current copy that others may read while its source is private is
+    // made as private; its bytes and times stay.
+    if (src.mode != 0 && copy.mode != 0 && (copy.mode & ~platform::copyModeFor(src.mode)) != 0)
+        platform::narrowMode(folder, name, platform::copyModeFor(src.mode));
     Account(source, true, src.size);
+    return CopyResult::BackedUp;
 }
 
-void CopyStep::Copy(const std::string& source, const std::string& backup, std::int64_t sourceAge,
-                    std::optional<platform::BackupTarget> known)
+CopyResult CopyStep::LeaveOut(const std::string& source, LeftOutReason reason, const std::string& detail)
+{
+    view_.ReportLeftOut(source, reason, detail);
+    return CopyResult::LeftOut;
+}
+
+CopyResult CopyStep::Copy(const std::string& source, const platform::BackupFolder& folder, const std::string& backup,
+                          std::int64_t sourceAge, std::optional<platform::FolderLook> known)
 {
     view_.ShowCurrentFile(source);
+    const std::string_view name = std::string_view(backup).substr(backup.find_last_of(kPathSeparator) + 1);
 
     // A source that cannot be opened, or a backup copy that cannot be made
-    // (a read-only copy, a directory or special file in its place, a name or
-    // size the drive refuses, a directory that refuses new files), is skipped
-    // without a word and not accounted.
+    // (a read-only copy, a link, a directory or special file in its place, a
+    // name or size the drive refuses, a directory that refuses new files), is
+    // skipped, reported and not accounted.
     platform::SourceFile in;
     if (!in.open(source))
-        return;
-    const platform::BackupTarget target = known ? *known : platform::backupTarget(backup);
+        return LeaveOut(source, LeftOutReason::CannotRead, platform::osErrorText(in.error()));
+    const platform::FolderLook look = known ? *known : platform::lookInFolder(folder, name);
+    const platform::BackupTarget target = look.target;
+    if (target == platform::BackupTarget::Link)
+        return LeaveOut(source, LeftOutReason::LinkInDestination);
     if (target == platform::BackupTarget::Blocked)
-        return;
-    const std::string directory = backup.substr(0, backup.find_last_of(kPathSeparator) + 1);
-    const std::string where = directory.empty() ? std::string(".") : directory;
-    if (swept_.insert(directory).second)
-        platform::removeCopyLeftovers(where);
+        return LeaveOut(source,
+                        look.info.age != platform::kNoFile ? LeftOutReason::ReadOnlyCopy : LeftOutReason::NotAFile);
+    const std::string& where = folder.path();
+    if (swept_.insert(where).second)
+        platform::removeCopyLeftovers(folder);
 
     const auto failure = [&](int error) {
         return Error("Unable to write to " + FoldSeparatorPairs(backup, kPathSeparator) + ": "
@@ -145,19 +231,20 @@ void CopyStep::Copy(const std::string& source, const std::string& backup, std::i
 
     platform::NewCopy out;
     bool inPlace = false;
-    if (!out.create(where)) {
+    if (!out.create(folder)) {
         const int error = out.error();
         // No new file may be made there, but the older copy may be written:
         // then it is written over in place, without the fail-safe copy.
         if (target == platform::BackupTarget::Replaceable && platform::isPermissionRefusal(error)
-            && out.openInPlace(backup)) {
+            && out.openInPlace(folder, name)) {
             inPlace = true;
         } else if (entryRefused(error)) {
-            return;
+            return LeaveOut(source, RefusalReason(error), platform::osErrorText(error));
         } else {
             throw failure(error);
         }
     }
+    out.takePermissions(in.permissions());
 
     std::int64_t sourceSize = -1;
     for (;;) {
@@ -165,7 +252,8 @@ void CopyStep::Copy(const std::string& source, const std::string& backup, std::i
         if (result == WriteResult::Refused) {
             if (inPlace || !entryRefused(out.error()))
                 throw failure(out.error());
-            return; // larger than the drive holds; the temporary file goes
+            return LeaveOut(source, RefusalReason(out.error()),
+                            platform::osErrorText(out.error())); // the temporary file goes
         }
         sourceSize = in.sizeNow();
         in.close();
@@ -185,18 +273,20 @@ void CopyStep::Copy(const std::string& source, const std::string& backup, std::i
         // (a shared directory that keeps others' files) is written over in
         // place; a name the drive refuses is skipped.
         if (!inPlace && target == platform::BackupTarget::Replaceable && platform::isPermissionRefusal(error)
-            && in.open(source) && out.openInPlace(backup)) {
+            && in.open(source) && out.openInPlace(folder, name)) {
             inPlace = true;
+            out.takePermissions(in.permissions());
             continue;
         }
         if (!inPlace && !out.lost() && entryRefused(error))
-            return;
+            return LeaveOut(source, RefusalReason(error), platform::osErrorText(error));
         throw failure(error);
     }
 
     Account(source, false, sourceSize);
     view_.ShowCurrentFile({});
     view_.SetFileBarPosition(0);
+    return CopyResult::BackedUp;
 }
 
 CopyStep::WriteResult CopyStep::WriteCopy(platform::SourceFile& in, platform::NewCopy& out, const std::string& source)
@@ -217,7 +307,11 @@ CopyStep::WriteResult CopyStep::WriteCopy(platform::SourceFile& in, platform::Ne
                 return WriteResult::Refused;
             held = 0;
         }
-        const std::int64_t n = in.read(gathered_.data() + held, kCopyChunk);
+        // Never past the size the file had when its copy began: a file that
+        // grows meanwhile is copied as it was then, and copied again later.
+        const std::int64_t n
+            = in.read(gathered_.data() + held,
+                      static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(kCopyChunk))));
         if (n < 0)
             throw Error("Unable to read " + source + ": " + platform::osErrorText(in.error()));
         if (n == 0)

@@ -22,6 +22,29 @@ namespace arvento {
 
 enum class OverwriteAnswer { Yes, No, NoToAll, YesToAll, Closed };
 
+// Why a listed file has no current backup copy after a pass dealt with it,
+// or why a source folder's files were never listed.
+enum class LeftOutReason {
+    NameRefused, // the drive refuses the name (characters, a name it takes for another)
+    PathTooLong, // the path, or a name in it, is too long
+    TooLarge, // larger than the drive holds
+    Permission, // the drive's permissions do not allow the copy
+    LinkInDestination, // a link stands where the copy or a backup folder goes
+    LetterCaseTwin, // detail: the name it is a twin of
+    CannotRead, // the source file cannot be read
+    FolderUnreadable, // a source folder that cannot be read or entered
+    AnsweredNo, // the newer backup copy was kept, as answered
+    SourceGone, // the file vanished from the source
+    ReadOnlyCopy, // a read-only backup copy is kept
+    NotAFile, // a folder or special file stands where the copy goes
+    Other, // detail: the system's reason
+};
+// The reason in plain words, for the run report.
+std::string LeftOutText(LeftOutReason reason, const std::string& detail = {});
+// The reason for a failure to make a copy or backup folder that the drive
+// refused for that entry alone (see platform::isEntryRefusal).
+LeftOutReason RefusalReason(int error);
+
 // What the copy step shows and asks. The run session implements it on its
 // worker thread and hands each call on to the window as a value; the two
 // questions wait for the window's answer. Texts are byte strings (paths
@@ -42,6 +65,11 @@ public:
     virtual void SetOverallPercent(int percent) = 0;
     // The "Data to copy :" value, in megabytes (never below zero).
     virtual void ShowRemaining(double megabytes) = 0;
+    // A file (or source folder) that has no current backup copy, and why.
+    virtual void ReportLeftOut(const std::string& path, LeftOutReason reason, const std::string& detail)
+    {
+        (void)path, (void)reason, (void)detail;
+    }
 };
 
 // Bytes asked for by each read.
@@ -80,24 +108,42 @@ private:
 // One step serves one run window: a "Yes to All" or "No to All" answer given
 // to its prompt governs the rest of that window and no other, so each run
 // window makes its own step.
+// What became of one file.
+enum class CopyResult {
+    BackedUp, // copied, or its copy was current
+    LeftOut, // reported to the view with its reason
+};
+
 class CopyStep {
 public:
     // The step keeps the run's byte totals in state.
     CopyStep(CopyView& view, RunState& state);
 
-    // Deals with one source file. Returns normally when the file was copied,
-    // left alone, accounted or skipped (also a copy the drive refuses for its
-    // name, size or permissions); throws Error with the user's text when a
-    // read failed or the destination failed (no space, I/O error, read-only
-    // file system, drive gone, backup folder deleted): the file is then not
-    // accounted and the previous backup copy, if any, is untouched.
-    void CopyOneFile(const std::string& source, const std::string& backup);
+    // Deals with one source file whose backup copy is `backup` in the open
+    // backup folder (the backup path's last name is the copy's). Returns
+    // normally when the file was copied, left alone, accounted or skipped
+    // (also a copy the drive refuses for its name, size or permissions, and a
+    // link where the copy goes: never written through); throws Error with the
+    // user's text when a read failed or the destination failed (no space, I/O
+    // error, read-only file system, drive gone, backup folder deleted): the
+    // file is then not accounted and the previous backup copy, if any, is
+    // untouched. A current copy wider open than its source is narrowed.
+    CopyResult CopyOneFile(const std::string& source, const platform::BackupFolder& folder, const std::string& backup);
+    // The same with the backup folder opened by its path (links followed).
+    CopyResult CopyOneFile(const std::string& source, const std::string& backup);
+    // A file the pass leaves out before it reaches the step (a letter-case
+    // twin, a file below a backup folder that cannot be made).
+    void ReportLeftOut(const std::string& source, LeftOutReason reason, const std::string& detail = {})
+    {
+        LeaveOut(source, reason, detail);
+    }
 
 private:
     // `target` is what stands at the backup path when it was just looked at;
     // without it (after a question to the user) it is looked at again.
-    void Copy(const std::string& source, const std::string& backup, std::int64_t sourceAge,
-              std::optional<platform::BackupTarget> target);
+    CopyResult Copy(const std::string& source, const platform::BackupFolder& folder, const std::string& backup,
+                    std::int64_t sourceAge, std::optional<platform::FolderLook> target);
+    CopyResult LeaveOut(const std::string& source, LeftOutReason reason, const std::string& detail = {});
     enum class WriteResult { Written, Refused };
     // The chunk loop: every byte of the source into the copy, the per-file bar
     // moving. Throws when the source cannot be read; Refused when the copy
@@ -113,7 +159,7 @@ private:
     bool noToAll_ = false;
     // The chunks read and not yet written, kept for the window's whole life.
     std::vector<char> gathered_;
-    // Backup directories already cleared of a killed run's temporary files.
+    // Backup folders already cleared of a killed run's temporary files.
     std::unordered_set<std::string> swept_;
 };
 

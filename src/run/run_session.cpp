@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 #include <stop_token>
+#include <unordered_set>
 
 #include "platform/error.h"
 #include "platform/files.h"
@@ -148,6 +149,10 @@ struct RunSession::Shared : CopyView {
     }
     void SetOverallPercent(int percent) override { show({.overallPercent = percent}); }
     void ShowRemaining(double megabytes) override { show({.remainingMegabytes = megabytes}); }
+    void ReportLeftOut(const std::string& path, LeftOutReason reason, const std::string& detail) override
+    {
+        mailbox.post(run_event::FileLeftOut {path, LeftOutText(reason, detail)});
+    }
 };
 
 void RunSession::Shared::list(std::stop_token token)
@@ -158,6 +163,7 @@ void RunSession::Shared::list(std::stop_token token)
     std::string error;
     try {
         platform::FileInfoReader files; // the walk goes directory by directory
+        std::unordered_set<std::string> unlisted; // each pattern meets a folder again
         WalkFileList(
             set,
             [this, &files](const std::string& path) {
@@ -166,7 +172,14 @@ void RunSession::Shared::list(std::stop_token token)
                 state.bytesToCopy += static_cast<double>(files.read(path).size);
                 mailbox.post(run_event::FilesFound {{path}, state.bytesToCopy});
             },
-            stop);
+            stop,
+            [this, &unlisted](const std::string& path, WalkProblem problem) {
+                if (unlisted.insert(path).second)
+                    ReportLeftOut(path,
+                                  problem == WalkProblem::Unreadable ? LeftOutReason::FolderUnreadable
+                                                                     : LeftOutReason::PathTooLong,
+                                  {});
+            });
     } catch (...) {
         error = messageOf(std::current_exception());
     }
@@ -202,6 +215,7 @@ void RunSession::Shared::pass(std::stop_token token, const std::string& dateText
     mailbox.post(run_event::PassBegan {});
 
     std::exception_ptr failure;
+    int backedUp = 0;
     try {
         // What the pass learns about the folders (letter-case twins, names
         // the drive refuses) holds for every pass of this window.
@@ -214,6 +228,7 @@ void RunSession::Shared::pass(std::stop_token token, const std::string& dateText
             const std::string& source = pending.front();
             beat(source);
             const PassEntry::Result result = passEntry->BackUp(source);
+            backedUp += result.backedUp ? 1 : 0;
             if (result.outcome == PassEntry::Outcome::DirectoryFailed) {
                 mailbox.post(run_event::DirectoryFailed {result.directory});
                 break;
@@ -230,6 +245,8 @@ void RunSession::Shared::pass(std::stop_token token, const std::string& dateText
         // Ends the pass; the entry stays at the top, unaccounted.
         failure = std::current_exception();
     }
+    if (passEntry)
+        passEntry->EndPass();
 
     // A finished pass is on the disk before it shows as finished.
     beat(set.destination);
@@ -242,7 +259,7 @@ void RunSession::Shared::pass(std::stop_token token, const std::string& dateText
         if (!failure)
             error = messageOf(std::current_exception());
     }
-    finish(run_event::PassEnded {pending.empty(), error});
+    finish(run_event::PassEnded {pending.empty(), error, backedUp});
 }
 
 OverwriteAnswer RunSession::Shared::ask(run_event::QuestionKind kind, const std::string& text)

@@ -61,6 +61,12 @@ struct Question {
     QuestionKind kind = QuestionKind::SourceGone;
     std::string text;
 };
+// A listed file that has no current backup copy after the pass dealt with it,
+// or a source folder the listing could not read, with the reason in plain words.
+struct FileLeftOut {
+    std::string path;
+    std::string reason;
+};
 // The backup directory could not be made; the pass ends.
 struct DirectoryFailed {
     std::string directory;
@@ -70,13 +76,15 @@ struct DirectoryFailed {
 struct PassEnded {
     bool listEmpty = false;
     std::string error;
+    // The files this pass copied or found current.
+    int filesBackedUp = 0;
 };
 
 } // namespace run_event
 
 using RunEvent = std::variant<run_event::FilesFound, run_event::ListingEnded, run_event::PassNotStarted,
                               run_event::PassBegan, run_event::Progress, run_event::EntriesTaken, run_event::Question,
-                              run_event::DirectoryFailed, run_event::PassEnded>;
+                              run_event::DirectoryFailed, run_event::PassEnded, run_event::FileLeftOut>;
 
 class RunSession {
 public:

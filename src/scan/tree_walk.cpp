@@ -35,6 +35,7 @@ public:
         , visit_(visit)
         , skipped_(std::move(options.skipped))
         , stop_(std::move(options.stop))
+        , onProblem_(std::move(options.onProblem))
     {}
 
     void run(const std::string& directory, const std::string& filter)
@@ -73,6 +74,39 @@ private:
         return id && std::find(skipped_.begin(), skipped_.end(), *id) != skipped_.end();
     }
 
+    // Reads the directory whose text is in path_ (ending in a separator).
+    // False when it cannot be read, or is one of the directories above it on
+    // the path (a link back up): the invocation then ends.
+    bool readOwn(DirectoryListing& entries, std::size_t depth)
+    {
+        platform::DirectoryFacts facts;
+        if (!platform::readDirectory(path_, entries, nullptr, false, &facts)) {
+            using Failure = platform::DirectoryFacts::Failure;
+            if (facts.failure == Failure::Unreadable || facts.failure == Failure::TooLong)
+                problem(path_, facts.failure == Failure::TooLong ? WalkProblem::PathTooLong : WalkProblem::Unreadable);
+            return false;
+        }
+        if (facts.id) {
+            const auto above = onPath_.begin() + static_cast<std::ptrdiff_t>(std::min(depth, onPath_.size()));
+            if (std::find(onPath_.begin(), above, *facts.id) != above)
+                return false;
+            onPath_.resize(depth + 1);
+            onPath_[depth] = *facts.id;
+        }
+        return true;
+    }
+
+    void problem(std::string_view path, WalkProblem kind)
+    {
+        if (!onProblem_)
+            return;
+        while (path.size() > 1 && path.back() == kPathSeparator)
+            path.remove_suffix(1);
+        problemPath_.assign(path);
+        if (onProblem_(problemPath_, kind) == WalkAction::EndWalk)
+            ended_ = true;
+    }
+
     // One invocation: the directory whose text is in path_.
     void walk(const Pattern* patterns, std::size_t count, std::size_t depth)
     {
@@ -92,7 +126,8 @@ private:
                 search_.assign(path_).append(pattern.directoryPart);
                 platform::readDirectory(search_, level.found, &pattern.names);
             } else {
-                platform::readDirectory(path_, level.entries);
+                if (!readOwn(level.entries, depth))
+                    return;
                 platform::selectMatches(path_, level.entries, pattern.names, level.found);
                 listed = true;
             }
@@ -105,18 +140,21 @@ private:
                 const std::string_view name = files.name(i);
                 path_.resize(base);
                 path_.append(name);
-                const WalkAction action = visit_(path_);
+                // A path the system cannot take is no file to copy or compare.
+                const WalkAction action = path_.size() < platform::kPathLimit ? visit_(path_) : WalkAction::Continue;
+                if (path_.size() >= platform::kPathLimit)
+                    problem(path_, WalkProblem::PathTooLong);
                 path_.resize(base);
                 if (action == WalkAction::EndWalk)
                     ended_ = true;
-                if (action != WalkAction::Continue)
+                if (action != WalkAction::Continue || ended_)
                     return;
             }
 
             // Subdirectory pass.
             if (descend_) {
-                if (!listed)
-                    platform::readDirectory(path_, level.entries);
+                if (!listed && !readOwn(level.entries, depth))
+                    return;
                 for (std::size_t i = 0; i < level.entries.size(); ++i) {
                     if (!level.entries.isDirectory(i) || IsDotEntry(level.entries.name(i)))
                         continue;
@@ -136,7 +174,11 @@ private:
     const FileVisitor& visit_;
     std::vector<platform::DirId> skipped_;
     const std::stop_token stop_;
+    const ProblemVisitor onProblem_;
+    // The identities of the directories on the path being walked, by depth.
+    std::vector<platform::DirId> onPath_;
     std::string path_;
+    std::string problemPath_;
     std::string search_;
     std::vector<std::unique_ptr<Level>> levels_;
     // A visitor asked to end the whole walk.
@@ -151,29 +193,50 @@ void WalkTree(const std::string& directory, const std::string& filter, const std
     Walker(sub, visit, std::move(options)).run(directory, filter);
 }
 
+namespace {
+
+void addBackupRoot(std::vector<platform::DirId>& ids, const std::string& source, const std::string& destination)
+{
+    if (source.empty() || destination.empty())
+        return; // no backup anywhere
+    const auto id = platform::directoryId(BackupMapping(source, destination).backupRoot());
+    if (id && std::find(ids.begin(), ids.end(), *id) == ids.end())
+        ids.push_back(*id);
+}
+
+} // namespace
+
 std::vector<platform::DirId> BackupDirectoriesOf(const std::string& source, const std::string& destination)
 {
     std::vector<platform::DirId> ids;
-    if (destination.empty())
-        return ids; // no backup anywhere
-    const BackupMapping mapping(source, destination);
-    for (const std::string& path : {destination, mapping.backupRoot()}) {
-        const auto id = platform::directoryId(path);
-        if (id && std::find(ids.begin(), ids.end(), *id) == ids.end())
-            ids.push_back(*id);
-    }
+    addBackupRoot(ids, source, destination);
+    return ids;
+}
+
+std::vector<platform::DirId> BackupDirectoriesOf(const BackupSet& set)
+{
+    std::vector<platform::DirId> ids = BackupDirectoriesOf(set.source, set.destination);
+    for (const auto& [source, destination] : set.otherSets)
+        addBackupRoot(ids, source, destination);
     return ids;
 }
 
 void WalkFileList(const BackupSet& set, const std::function<void(const std::string& path)>& onFile,
-                  std::stop_token stop)
+                  std::stop_token stop,
+                  const std::function<void(const std::string& path, WalkProblem problem)>& onProblem)
 {
     const FileVisitor visit = [&onFile](const std::string& path) {
         onFile(path);
         return WalkAction::Continue;
     };
+    ProblemVisitor problems;
+    if (onProblem)
+        problems = [&onProblem](const std::string& path, WalkProblem problem) {
+            onProblem(path, problem);
+            return WalkAction::Continue;
+        };
     WalkTree(set.source, set.filter, set.sub, visit,
-             WalkOptions {BackupDirectoriesOf(set.source, set.destination), std::move(stop)});
+             WalkOptions {BackupDirectoriesOf(set), std::move(stop), std::move(problems)});
 }
 
 } // namespace arvento

@@ -13,6 +13,10 @@ BackupSet ReadSet(const ProfileFile& file, const std::string& id, const std::str
     set.sub = file.ReadString(id, "sub", "");
     set.date = file.ReadString(id, "date", missingDate);
     set.filterStored = file.ValueExists(id, "filter");
+    for (const std::string& other : file.ReadSections()) {
+        if (other != id)
+            set.otherSets.emplace_back(file.ReadString(other, "source", ""), file.ReadString(other, "destination", ""));
+    }
     return set;
 }
 

@@ -4,6 +4,8 @@
 // and write of those keys goes through here; commands read a set afresh when
 // they run, so a set file changed by hand takes effect at the next command.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sets/profile_file.h"
 
@@ -21,6 +23,9 @@ struct BackupSet {
     std::string sub; // "yes" or "no" when valid; anything stored is kept
     std::string date; // the last run's text, or the reader's default
     bool filterStored = false; // the filter key is present (also when empty)
+    // The source and destination of every other set of the set file: their
+    // backups are never walked as this set's files.
+    std::vector<std::pair<std::string, std::string>> otherSets;
 };
 
 // Reads the set's keys; a missing key reads as "", the date as missingDate.

@@ -48,8 +48,14 @@ std::optional<ChangedFile> FindChangedFile(const BackupSet& set, std::stop_token
         changed = ChangedFile {relativeToSource(set.source, path), difference};
         return WalkAction::EndWalk;
     };
-    WalkTree(set.source, set.filter, set.sub, visit,
-             WalkOptions {BackupDirectoriesOf(set.source, set.destination), std::move(stop)});
+    // What the walk cannot list has no backup copy that anyone could check.
+    const ProblemVisitor problem = [&](const std::string& path, WalkProblem kind) {
+        changed
+            = ChangedFile {relativeToSource(set.source, path),
+                           kind == WalkProblem::Unreadable ? CopyDifference::Unreadable : CopyDifference::PathTooLong};
+        return WalkAction::EndWalk;
+    };
+    WalkTree(set.source, set.filter, set.sub, visit, WalkOptions {BackupDirectoriesOf(set), std::move(stop), problem});
     return changed;
 }
 
@@ -63,14 +69,16 @@ SetStatusReport ReportSetStatus(const BackupSet& set, std::stop_token stop)
     SetStatusReport report;
     if (set.date == kNeverRunDate) {
         report.status = NeverRun;
-    } else if (!platform::directoryExists(set.source)) {
+    } else if (!platform::isFullPath(set.source) || !platform::directoryExists(set.source)) {
         report.status = DirectoryMissing;
         report.missing = MissingDirectory::Source;
         report.missingPath = set.source;
-    } else if (!platform::directoryExists(set.destination)) {
+        report.notFullPath = !set.source.empty() && !platform::isFullPath(set.source);
+    } else if (!platform::isFullPath(set.destination) || !platform::directoryExists(set.destination)) {
         report.status = DirectoryMissing;
         report.missing = MissingDirectory::Destination;
         report.missingPath = set.destination;
+        report.notFullPath = !set.destination.empty() && !platform::isFullPath(set.destination);
     } else if (std::optional<ChangedFile> changed = FindChangedFile(set, std::move(stop))) {
         report.status = NotCurrent;
         report.changed = std::move(*changed);

@@ -22,11 +22,14 @@ enum class CopyDifference {
     CopyOlder, // the backup copy is older than the file
     SameAgeOtherSize, // same age, another size
     CopyNewer, // the backup copy is newer than the file
+    Unreadable, // the path is a source folder that cannot be read or entered
+    PathTooLong, // the path is too long for the system to name
 };
 
 // The first covered file found without a current backup copy.
 struct ChangedFile {
-    // Relative to the source directory, with the platform's separator.
+    // Relative to the source directory, with the platform's separator
+    // (empty: the source directory itself).
     std::string path;
     CopyDifference difference = CopyDifference::NoCopy;
 };
@@ -43,11 +46,16 @@ struct SetStatusReport {
     // path as the set holds it (possibly empty).
     MissingDirectory missing = MissingDirectory::Source;
     std::string missingPath;
+    // The path is there but not a full path: it is never taken from the
+    // working directory.
+    bool notFullPath = false;
 };
 
 // Decides a set's status: a date of exactly "not available" gives NeverRun
-// without touching any directory; both directories existing gives NotCurrent
-// or Current from the status walk; otherwise DirectoryMissing.
+// without touching any directory; both directories existing (named by full
+// paths) gives NotCurrent or Current from the status walk; otherwise
+// DirectoryMissing. A source folder the walk cannot read or enter, and a path
+// too long to name, make the set NotCurrent.
 SetStatusReport ReportSetStatus(const BackupSet& set, std::stop_token stop = {});
 // The same, the status alone.
 SetStatus EvaluateSetStatus(const BackupSet& set, std::stop_token stop = {});

@@ -220,8 +220,11 @@ TEST(LetterCase, FoldedNamesAndTheProbe)
     EXPECT_EQ(foldLetterCase("caf\xe9\xff"), "CAF\xe9\xff"); // not UTF-8: kept
 #endif
     TempDir dir;
+    test::setMtime(dir.path(), 1600000000);
     const std::optional<bool> ignores = ignoresLetterCase(dir.path());
     ASSERT_TRUE(ignores.has_value());
+    // The probe came and went without a trace, also in the folder's time.
+    EXPECT_EQ(test::mtimeOf(dir.path()), 1600000000);
 #ifdef _WIN32
     EXPECT_TRUE(*ignores);
 #else

@@ -113,8 +113,13 @@ TEST(DirectorySearch, SocketsAndLinks)
     DirectoryListing listing;
     ASSERT_TRUE(platform::readDirectory(dir.path(), listing));
     using E = std::vector<std::pair<std::string, EntryKind>>;
-    EXPECT_EQ(entriesOf(listing),
-              (E {{"file", EntryKind::File}, {"filelink", EntryKind::File}, {"sub", EntryKind::Directory}}));
+    // Links to folders are folders (the walk keeps itself out of cycles);
+    // dangling links, loops of links and links to special files are nothing.
+    EXPECT_EQ(entriesOf(listing), (E {{"dirlink", EntryKind::Directory},
+                                      {"file", EntryKind::File},
+                                      {"filelink", EntryKind::File},
+                                      {"selflink", EntryKind::Directory},
+                                      {"sub", EntryKind::Directory}}));
 }
 #endif
 

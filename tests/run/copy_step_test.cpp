@@ -393,6 +393,24 @@ TEST_F(CopyStepTest, SourceChangedDuringTheCopyLeavesTheCopyOlder)
     EXPECT_LT(platform::fileAge(bak + kSep + "a.txt"), platform::fileAge(src + kSep + "a.txt"));
 }
 
+TEST_F(CopyStepTest, AFileThatGrowsDuringItsCopyIsCopiedAsItWasWhenItBegan)
+{
+    // Bytes added between two chunks are not in the copy (not even in its last
+    // read): it holds what the file held when its copy began, and its age.
+    const std::string start(2 * kCopyChunk + 10, 's');
+    file(src + kSep + "log.txt", start, kOld);
+    listed(static_cast<double>(start.size()));
+    view.onBarPosition = [&](int position) {
+        if (position == static_cast<int>(kCopyChunk)) {
+            test::writeFile(src + kSep + "log.txt", start + std::string(3 * kCopyChunk, 'g'));
+            test::setMtime(src + kSep + "log.txt", kNew);
+        }
+    };
+    run("log.txt");
+    EXPECT_EQ(test::readFile(bak + kSep + "log.txt"), start);
+    EXPECT_EQ(test::mtimeOf(bak + kSep + "log.txt"), kOld);
+}
+
 TEST_F(CopyStepTest, NonUtf8NameIsCopiedByteExact)
 {
     const std::string name = "caf\xe9-\xff\xfe.txt";

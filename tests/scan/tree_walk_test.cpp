@@ -111,15 +111,17 @@ TEST_F(TreeWalkTest, HiddenAndSpecialEntriesAreNeverVisited)
 }
 
 #ifndef _WIN32
-TEST_F(TreeWalkTest, LinksToFilesCountLinksToDirectoriesAreNotFollowed)
+TEST_F(TreeWalkTest, LinksCountAsWhatTheyNameWithoutCycles)
 {
+    // A link to a folder is walked as that folder, but never into a folder
+    // already on the path being walked.
     files({"real.txt", "S/b.txt"});
     ASSERT_EQ(::symlink("real.txt", (dir / "link.txt").c_str()), 0);
     ASSERT_EQ(::symlink("S", (dir / "Slink").c_str()), 0);
     ASSERT_EQ(::symlink("..", (dir / "S/up").c_str()), 0); // a cycle
     ASSERT_EQ(::symlink(".", (dir / "S/self").c_str()), 0); // another
     ASSERT_EQ(::symlink("gone.txt", (dir / "dangling.txt").c_str()), 0);
-    EXPECT_EQ(walk("*.txt", "yes"), native(Paths {"link.txt", "real.txt", "S/b.txt"}));
+    EXPECT_EQ(walk("*.txt", "yes"), native(Paths {"link.txt", "real.txt", "S/b.txt", "Slink/b.txt"}));
 }
 
 TEST_F(TreeWalkTest, ALinkedSourceDirectoryIsWalked)
@@ -252,19 +254,21 @@ TEST_F(TreeWalkTest, DirectoriesThatVanishOrChangeDuringTheWalk)
 
 TEST_F(TreeWalkTest, ABackupInsideTheSourceIsNotEntered)
 {
-    files({"src/a.txt", "src/keep/k.txt", "src/backup/docs/old.txt", "src/backup/x.txt"});
+    // Only the backup root (the destination plus the source's name) is left
+    // out; the user's other files in the destination are walked.
+    files({"src/a.txt", "src/keep/k.txt", "src/backup/src/old.txt", "src/backup/x.txt"});
     const std::string source = dir / "src";
     destination = dir / "src/backup";
-    EXPECT_EQ(walk("*.txt", "yes", source), native(Paths {"src/a.txt", "src/keep/k.txt"}));
+    EXPECT_EQ(walk("*.txt", "yes", source), native(Paths {"src/a.txt", "src/backup/x.txt", "src/keep/k.txt"}));
 
     // The destination names the directory through other text.
     destination = dir / "src/keep/../backup/";
-    EXPECT_EQ(walk("*.txt", "yes", source), native(Paths {"src/a.txt", "src/keep/k.txt"}));
+    EXPECT_EQ(walk("*.txt", "yes", source), native(Paths {"src/a.txt", "src/backup/x.txt", "src/keep/k.txt"}));
 
     // Elsewhere nothing is skipped.
     destination = dir.path();
     EXPECT_EQ(walk("*.txt", "yes", source),
-              native(Paths {"src/a.txt", "src/backup/x.txt", "src/backup/docs/old.txt", "src/keep/k.txt"}));
+              native(Paths {"src/a.txt", "src/backup/x.txt", "src/backup/src/old.txt", "src/keep/k.txt"}));
 }
 
 TEST_F(TreeWalkTest, DestinationEqualToSourceSkipsOnlyTheBackupFolder)
@@ -282,16 +286,31 @@ TEST_F(TreeWalkTest, ASourceInsideItsDestinationIsWalked)
     EXPECT_EQ(walk("*.txt", "yes", dir / "dst/src"), native(Paths {"dst/src/a.txt", "dst/src/S/b.txt"}));
 }
 
-TEST_F(TreeWalkTest, BackupDirectoriesAreThoseThatExist)
+TEST_F(TreeWalkTest, BackupDirectoriesAreTheBackupRootsThatExist)
 {
     test::makeDirs(dir / "data");
-    ASSERT_EQ(BackupDirectoriesOf(dir / "data", dir / "data").size(), 1u); // no backup folder yet
+    EXPECT_TRUE(BackupDirectoriesOf(dir / "data", dir / "data").empty()); // no backup folder yet
     test::makeDirs(dir / "data/data");
     const auto ids = BackupDirectoriesOf(dir / "data", dir / "data");
-    ASSERT_EQ(ids.size(), 2u);
-    EXPECT_EQ(ids[0], *platform::directoryId(dir / "data"));
-    EXPECT_EQ(ids[1], *platform::directoryId(dir / "data/data"));
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(ids[0], *platform::directoryId(dir / "data/data"));
     EXPECT_TRUE(BackupDirectoriesOf(dir / "data", "").empty());
+}
+
+TEST_F(TreeWalkTest, OtherSetsBackupsInsideTheSourceAreNotEntered)
+{
+    // Another set of the set file backs up elsewhere into a folder inside
+    // this source: its backup is not this set's file.
+    files({"src/a.txt", "src/store/photos/p.txt", "src/store/own.txt", "photos/p.txt"});
+    BackupSet set;
+    set.source = dir / "src";
+    set.destination = dir / "elsewhere";
+    set.filter = "*.txt";
+    set.sub = "yes";
+    set.otherSets = {{dir / "photos", dir / "src/store"}};
+    std::vector<std::string> out;
+    WalkFileList(set, [&](const std::string& path) { out.push_back(path.substr(dir.path().size() + 1)); });
+    EXPECT_EQ(out, native(Paths {"src/a.txt", "src/store/own.txt"}));
 }
 
 } // namespace

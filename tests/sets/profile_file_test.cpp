@@ -19,6 +19,7 @@
 
 #include "platform/error.h"
 #include "sets/profile_file.h"
+#include "support/child_process.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
@@ -321,6 +322,45 @@ TEST_F(ProfileFileTest, KeepsModeOfExistingFileAndUmaskForNewFile)
     }
     ::umask(old);
     EXPECT_EQ(modeOf(dir / "new.ini") & 07777, 0640u);
+}
+
+TEST_F(ProfileFileTest, ASetFileWhereNoNewFileMayBeMadeIsWrittenInPlace)
+{
+    // A shared folder the user may not make files in (root may, so the child
+    // becomes another user), holding a set file the user may write: the save
+    // goes into the file itself, the file staying the same file. A new set
+    // file there still cannot be made.
+    writeFile(ini, "[a]\r\nx=1\r\n");
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(ini.c_str(), 0666), 0);
+    const std::uint64_t identity = fileIdentity(ini);
+    const ChildReport report = runInChild([&](const auto& say) {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            say("skip: cannot become another user");
+            return;
+        }
+        if (::access(dir.path().c_str(), W_OK) == 0) {
+            say("skip: the test runs as the folder's owner");
+            return;
+        }
+        for (const std::string& path : {ini, dir / "new.ini"}) {
+            try {
+                ProfileFile f(path);
+                f.WriteString("a", "x", "2");
+                f.flush();
+                say("saved");
+            } catch (const Error& e) {
+                say(e.what());
+            }
+        }
+    });
+    if (report.skipped())
+        GTEST_SKIP() << report.output;
+    ASSERT_TRUE(report.ran) << report.output;
+    EXPECT_EQ(report.output, "saved\nUnable to write to " + dir / "new.ini" + "\n");
+    EXPECT_EQ(readFile(ini), "[a]\r\nx=2\r\n");
+    EXPECT_EQ(fileIdentity(ini), identity);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string> {"arvento.ini"}));
 }
 
 TEST_F(ProfileFileTest, WritesThroughSymbolicLink)

@@ -96,6 +96,36 @@ TEST_F(SetStatusTest, MissingDirectoriesAreBlue)
     EXPECT_EQ(both.missingPath, dir / "a");
 }
 
+TEST_F(SetStatusTest, APathThatIsNotFullIsMissingWhateverTheWorkingDirectoryHolds)
+{
+    // A hand-edited set file: relative paths that name existing directories
+    // from the working directory are never taken from it.
+    test::makeDirs(source());
+    test::makeDirs(destination());
+    const std::string before = test::currentDirectory();
+    test::changeDirectory(dir.path());
+    const struct {
+        std::string source;
+        std::string destination;
+        MissingDirectory missing;
+        std::string path;
+    } cases[] = {
+        {"src", destination(), MissingDirectory::Source, "src"},
+        {source(), "dst", MissingDirectory::Destination, "dst"},
+        {test::native("./src"), test::native("./dst"), MissingDirectory::Source, test::native("./src")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source + " -> " + c.destination);
+        const SetStatusReport report = ReportSetStatus(values(c.source, c.destination, "*.*", "yes", "x"));
+        EXPECT_EQ(report.status, DirectoryMissing);
+        EXPECT_EQ(report.missing, c.missing);
+        EXPECT_EQ(report.missingPath, c.path);
+        EXPECT_TRUE(report.notFullPath);
+    }
+    test::changeDirectory(before);
+    EXPECT_FALSE(ReportSetStatus(values(dir / "gone", destination(), "*.*", "yes", "x")).notFullPath);
+}
+
 struct TreeCase {
     const char* name;
     std::function<void(SetStatusTest&)> build;

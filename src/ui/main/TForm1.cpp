@@ -489,7 +489,8 @@ void TForm1::Removetask1Click()
     AtExit refocus([this] { focusList(); });
     const int answer = MessageDlgPos(QStringLiteral("Are you sure ?"), DlgType::Information, mbYes | mbNo,
                                      MessageLeft(175), MessageTop(150));
-    if (answer == mrNo)
+    // Only Yes removes: Escape, the close box and No keep the set.
+    if (answer != mrYes)
         return;
     ProfileFile file(setFile_.path());
     file.EraseSection(SetIdAt(row));

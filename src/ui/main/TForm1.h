@@ -103,9 +103,10 @@ private:
     // missing date reads as missingDate.
     BackupSet readSet(int row, const std::string& missingDate = "") const;
     // Opens the run window on the row's set; true when Start was pressed.
+    // How many files it left out is kept for the row.
     bool runSet(int row, const BackupSet& set);
     // After a run window in which Start was pressed: the stored date, and the
-    // status the backup now has.
+    // status the backup now has, with how many files the run left out.
     void showRunOutcome(int row, BackupSet set);
     // Works the row's status out afresh with the status walk, the window
     // busy as during a refresh, and shows it on the row; the keyboard focus
@@ -136,6 +137,9 @@ private:
     QLabel* StatusPanel = nullptr;
     Anchors* formAnchors_ = nullptr;
     Anchors* groupAnchors_ = nullptr;
+    // How many files the last run window left out: its row says so, until
+    // the next status check of the set.
+    int lastRunLeftOut_ = 0;
     bool activated_ = false;
     bool refreshing_ = false;
     bool closing_ = false;

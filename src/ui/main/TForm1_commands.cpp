@@ -13,6 +13,7 @@
 #include "ui/editor/TForm2.h"
 #include "ui/help/TForm5.h"
 #include "ui/main/TForm1.h"
+#include "ui/main/status_text.h"
 #include "ui/run/TForm4.h"
 #include "ui_TForm1.h"
 
@@ -62,7 +63,9 @@ bool TForm1::runSet(int row, const BackupSet& set)
     request.messageOrigin = frameGeometry().topLeft();
     request.setFile = setFile_;
     request.leftBehind = &leftBehind_;
-    return OpenRunWindow(this, request);
+    const RunOutcome outcome = OpenRunWindow(this, request);
+    lastRunLeftOut_ = outcome.filesLeftOut;
+    return outcome.started;
 }
 
 int TForm1::recheckRow(int row, const BackupSet& set)
@@ -99,6 +102,15 @@ void TForm1::showRunOutcome(int row, BackupSet set)
     // The icon tells what the backup now holds: a run refused for space,
     // stopped or halted by an error must not show as current.
     recheckRow(row, set);
+    // Said by the row until the set's status is worked out again.
+    if (lastRunLeftOut_ > 0 && row < ui_->ListView1->topLevelItemCount()) {
+        QTreeWidgetItem* item = ui_->ListView1->topLevelItem(row);
+        const QString reason = item->toolTip(0) + QLatin1Char('\n') + LeftOutText(lastRunLeftOut_);
+        for (int column = 0; column < ui_->ListView1->columnCount(); ++column) {
+            item->setToolTip(column, reason);
+            item->setData(column, Qt::AccessibleDescriptionRole, reason);
+        }
+    }
 }
 
 void TForm1::ListView1DblClick()

@@ -11,6 +11,10 @@ namespace {
 QString missingDirectoryText(const SetStatusReport& report)
 {
     const bool source = report.missing == MissingDirectory::Source;
+    if (report.notFullPath)
+        return (source ? QStringLiteral("Source directory is not a full path: ")
+                       : QStringLiteral("Destination directory is not a full path: "))
+               + ShownPath(report.missingPath);
     if (report.missingPath.empty())
         return source ? QStringLiteral("No source directory is set.")
                       : QStringLiteral("No destination directory is set.");
@@ -31,11 +35,22 @@ QString changedFileText(const ChangedFile& changed)
         return QStringLiteral("Not current: the backup copy of %1 has the same time but another size.").arg(file);
     case CopyDifference::CopyNewer:
         return QStringLiteral("Not current: the backup copy of %1 is newer than the file.").arg(file);
+    case CopyDifference::Unreadable:
+        return changed.path.empty() ? QStringLiteral("Not current: the source directory cannot be read.")
+                                    : QStringLiteral("Not current: the folder %1 cannot be read.").arg(file);
+    case CopyDifference::PathTooLong:
+        return QStringLiteral("Not current: the path of %1 is too long to name.").arg(file);
     }
     return QString();
 }
 
 } // namespace
+
+QString LeftOutText(int files)
+{
+    return files == 1 ? QStringLiteral("The last run left out 1 file.")
+                      : QStringLiteral("The last run left out %1 files.").arg(files);
+}
 
 QString StatusName(int status)
 {

@@ -15,4 +15,7 @@ QString StatusName(int status);
 // (said for a current set).
 QString StatusReasonText(const SetStatusReport& report, const QDateTime& workedOut);
 
+// "The last run left out N files." for the row of a set whose run did.
+QString LeftOutText(int files);
+
 } // namespace arvento::ui

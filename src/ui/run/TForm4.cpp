@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
@@ -29,6 +30,14 @@
 
 namespace arvento::ui {
 
+namespace {
+// The window as specified, and the run report below it.
+constexpr int kFormWidth = 472;
+constexpr int kFormHeight = 412;
+constexpr int kReportTop = kFormHeight;
+constexpr int kReportListHeight = 120;
+} // namespace
+
 TForm4::TForm4(QWidget* owner, RunRequest request)
     : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , ui_(std::make_unique<Ui::TForm4Form>())
@@ -36,7 +45,7 @@ TForm4::TForm4(QWidget* owner, RunRequest request)
     , locale_(QLocale::system())
 {
     ui_->setupUi(this);
-    setFixedSize(472, 412);
+    setFixedSize(kFormWidth, kFormHeight);
     locale_.setNumberOptions(QLocale::OmitGroupSeparator);
 
     pending_ = new PendingList(this);
@@ -53,6 +62,23 @@ TForm4::TForm4(QWidget* owner, RunRequest request)
     waitingLabel_->setObjectName(QStringLiteral("WaitingLabel"));
     waitingLabel_->setGeometry(8, 364, 456, 13);
     waitingLabel_->hide();
+    // The run report, below the specified controls: shown when a pass ends,
+    // the window growing to hold it. Read by keyboard and screen reader, and
+    // its lines can be selected and copied.
+    reportLabel_ = new QLabel(this);
+    reportLabel_->setObjectName(QStringLiteral("ReportLabel"));
+    reportLabel_->setGeometry(8, kReportTop, 456, 16);
+    reportLabel_->hide();
+    reportList_ = new QPlainTextEdit(this);
+    reportList_->setObjectName(QStringLiteral("ReportList"));
+    reportList_->setReadOnly(true);
+    reportList_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    reportList_->setFocusPolicy(Qt::StrongFocus);
+    reportList_->setTabChangesFocus(true);
+    reportList_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    reportList_->setAccessibleName(QStringLiteral("Files left out"));
+    reportList_->setGeometry(8, kReportTop + 20, 456, kReportListHeight);
+    reportList_->hide();
     driveWatch_.setInterval(250);
     connect(&driveWatch_, &QTimer::timeout, this, [this] { watchDrive(); });
 
@@ -318,9 +344,34 @@ void TForm4::take(const run_event::PassEnded& ended)
         SetGrowingLabel(ui_->Label8, MegabytesText(0));
     }
     ui_->Button3->setEnabled(true);
+    filesBackedUp_ += ended.filesBackedUp;
+    showReport();
     AtExit settled([this] { emit passEnded(); });
     if (!ended.error.empty())
         throw Error(ended.error);
+}
+
+void TForm4::take(const run_event::FileLeftOut& left)
+{
+    leftOut_.append(ShownPath(left.path) + QStringLiteral(" \u2014 ") + QString::fromStdString(left.reason));
+}
+
+void TForm4::showReport()
+{
+    QString text = filesBackedUp_ == 1 ? QStringLiteral("1 file backed up")
+                                       : QStringLiteral("%1 files backed up").arg(filesBackedUp_);
+    if (!leftOut_.isEmpty())
+        text += leftOut_.size() == 1 ? QStringLiteral("; 1 left out:")
+                                     : QStringLiteral("; %1 left out:").arg(leftOut_.size());
+    reportLabel_->setText(text);
+    reportLabel_->setAccessibleName(text);
+    reportLabel_->show();
+    const bool list = !leftOut_.isEmpty();
+    if (list && reportList_->blockCount() != leftOut_.size())
+        reportList_->setPlainText(leftOut_.join(QLatin1Char('\n')));
+    reportList_->setVisible(list);
+    // The specified controls keep their places; the window grows below them.
+    setFixedSize(kFormWidth, kReportTop + 20 + (list ? kReportListHeight + 8 : 4));
 }
 
 void TForm4::watchDrive()
@@ -422,15 +473,19 @@ void TForm4::SetGrowingLabel(QLabel* label, const QString& text)
     label->adjustSize();
 }
 
-bool OpenRunWindow(QWidget* owner, const RunRequest& request)
+RunOutcome OpenRunWindow(QWidget* owner, const RunRequest& request)
 {
     QPointer<TForm4> form = new TForm4(owner, request);
     for (const char* button : {"Button1", "Button4"})
         form->findChild<QPushButton*>(QLatin1String(button))->setEnabled(false);
     form->exec();
-    const bool started = form && form->RunStarted();
+    RunOutcome outcome;
+    if (form) {
+        outcome.started = form->RunStarted();
+        outcome.filesLeftOut = form->FilesLeftOut();
+    }
     delete form.data();
-    return started;
+    return outcome;
 }
 
 } // namespace arvento::ui

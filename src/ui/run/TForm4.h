@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QLocale>
 #include <QPoint>
+#include <QStringList>
 #include <QTimer>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "sets/set_file.h"
 
 class QLabel;
+class QPlainTextEdit;
 
 namespace Ui {
 class TForm4Form;
@@ -59,6 +61,9 @@ public:
 
     // Whether Start was pressed in this window.
     bool RunStarted() const { return runStarted_; }
+    // How many listed files (and source folders) its passes left without a
+    // current backup copy, as the run report lists them.
+    int FilesLeftOut() const { return static_cast<int>(leftOut_.size()); }
 
     // "0.00 MB" for a byte count: two decimals, the user's decimal separator,
     // no group separator.
@@ -96,6 +101,10 @@ private:
     void take(const run_event::Question& question);
     void take(const run_event::DirectoryFailed& failed);
     void take(const run_event::PassEnded& ended);
+    void take(const run_event::FileLeftOut& left);
+    // The run report below the progress: the files backed up, and those
+    // left out with the reason.
+    void showReport();
     void selectTop();
     void watchDrive();
     void ShowPendingCount();
@@ -108,6 +117,11 @@ private:
     PendingList* pending_ = nullptr;
     Throttle* reports_ = nullptr;
     QLabel* waitingLabel_ = nullptr;
+    QLabel* reportLabel_ = nullptr;
+    QPlainTextEdit* reportList_ = nullptr;
+    // The report's lines, "path — reason", in the order the passes met them.
+    QStringList leftOut_;
+    int filesBackedUp_ = 0;
     QTimer driveWatch_;
     platform::LeftBehind ownLeftBehind_;
     std::unique_ptr<RunSession> session_;
@@ -124,10 +138,15 @@ private:
     bool countsChanged_ = false;
 };
 
+// What a run window tells its opener when it has closed.
+struct RunOutcome {
+    bool started = false; // Start was pressed
+    int filesLeftOut = 0; // the run report's lines
+};
+
 // Opens the run window on the request as the main window's commands do once
 // they have checked the set: creates it, disables Start and Stop/Pause, shows
-// it modally and releases it when it has closed. Returns whether Start was
-// pressed.
-bool OpenRunWindow(QWidget* owner, const RunRequest& request);
+// it modally and releases it when it has closed.
+RunOutcome OpenRunWindow(QWidget* owner, const RunRequest& request);
 
 } // namespace arvento::ui

@@ -182,7 +182,7 @@ void TForm4::take(run_event::FilesFound& found)
 void TForm4::take(const run_event::ListingEnded& ended)
 {
     pending_->publish();
-    countsChanged_ = true;
+    // The counts as listed; an empty list leaves them as drawn.
     ShowCounts();
     if (!pending_->empty()) {
         ui_->Button1->setEnabled(false);
@@ -269,7 +269,11 @@ void TForm4::take(const run_event::EntriesTaken& taken)
 {
     for (int i = 0; i < taken.count && !pending_->empty(); ++i) {
         emit fileDealtWith();
+        // The selection leaves the entry taken off: that is not the user
+        // picking another entry, which would keep the pass's file in hand.
+        selectingTop_ = true;
         pending_->removeFirst();
+        selectingTop_ = false;
     }
     ShowPendingCount();
 }

@@ -1,10 +1,15 @@
-// The run window over a destination that stops answering: a real FUSE file
-// system (tests/support/stall_fs.c) holds every write until the test lets it
-// go. While the write is held the window keeps processing events and shows
-// what the worker got to, Stop is taken, and after a while Close is offered
-// with the path it waits for; once the drive answers again, the pass ends
-// with exact copies. Skipped where FUSE cannot be used.
+// The windows over a destination that stops answering: a real FUSE file
+// system (tests/support/stall_fs.c) holds every write, or every look-up,
+// until the test lets it go. While a write is held the run window keeps
+// processing events and shows what the worker got to, Stop is taken, and
+// after a while Close is offered with the path it waits for; once the drive
+// answers again, the pass ends with exact copies. While a look-up is held the
+// main window's refresh keeps the window's events going, shows itself busy,
+// and can be closed, leaving the stuck walk behind. Skipped where FUSE cannot
+// be used.
+#include <QGroupBox>
 #include <QLabel>
+#include <QTreeWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -17,6 +22,7 @@
 #include "support/set_files.h"
 #include "support/temp_dir.h"
 #include "support/window_controls.h"
+#include "ui/main/TForm1.h"
 #include "ui/run/TForm4.h"
 
 using namespace arvento;
@@ -77,6 +83,7 @@ private slots:
     void cleanup()
     {
         ::unlink((control + "/hold-write").c_str());
+        ::unlink((control + "/hold-lookup").c_str());
         unmount();
         env.reset();
     }
@@ -148,6 +155,56 @@ private slots:
             QCOMPARE(readFile(backing + "/Docs/" + name), readFile(src + "/" + name));
         QCOMPARE(shownMessages().size(), std::size_t {0});
         c.Button3->click();
+    }
+    void theMainWindowAnswersWhileItsStatusWalkWaitsForTheDrive()
+    {
+        writeFile(src + "/a.txt", "alpha");
+        env->writeSetFile(setSection(kId, SetKeys("Docs", src, mount, "yes", "*.*", "01/02/2003")));
+        TForm1 form(env->sets());
+        const auto& c = controls(form);
+        writeFile(control + "/hold-lookup", "");
+        // The checks run while the refresh waits for its walk, from the
+        // window's own event loop.
+        bool sawBusy = false;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, &form, [&] {
+            if (!exists(control + "/held"))
+                return;
+            sawBusy = c.GroupBox1->title() == QStringLiteral("Sets - Calculating ...") && !c.ListView1->isEnabled()
+                      && c.BitBtn1->isHidden();
+            ::unlink((control + "/hold-lookup").c_str());
+            probe.stop();
+        });
+        probe.start(10);
+        form.FormActivate();
+        QVERIFY(sawBusy);
+        QCOMPARE(c.GroupBox1->title(), QStringLiteral("Sets"));
+        QVERIFY(c.ListView1->isEnabled());
+        QCOMPARE(form.RowImageIndex(0), 2); // not current: a.txt has no copy
+        QVERIFY(!form.WorkLeftBehind());
+    }
+
+    void closingTheMainWindowLeavesAStuckWalkBehind()
+    {
+        writeFile(src + "/a.txt", "alpha");
+        env->writeSetFile(setSection(kId, SetKeys("Docs", src, mount, "yes", "*.*", "01/02/2003")));
+        TForm1 form(env->sets());
+        form.show();
+        writeFile(control + "/hold-lookup", "");
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, &form, [&] {
+            if (exists(control + "/held")) {
+                closer.stop();
+                form.close();
+            }
+        });
+        closer.start(10);
+        form.FormActivate(); // returns once the window closes
+        QVERIFY(!form.isVisible());
+        QVERIFY(form.WorkLeftBehind());
+        // The drive answers at last: the walk ends on its own.
+        ::unlink((control + "/hold-lookup").c_str());
+        QTRY_VERIFY_WITH_TIMEOUT(!form.WorkLeftBehind(), 20000);
     }
 };
 

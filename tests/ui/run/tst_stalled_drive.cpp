@@ -5,8 +5,9 @@
 // after a while Close is offered with the path it waits for; once the drive
 // answers again, the pass ends with exact copies. While a look-up is held the
 // main window's refresh keeps the window's events going, shows itself busy,
-// and can be closed, leaving the stuck walk behind. Skipped where FUSE cannot
-// be used.
+// and can be closed, leaving the stuck walk behind. The same file system
+// also stands in for a share that reports no size, onto which a run is not
+// refused. Skipped where FUSE cannot be used.
 #include <QGroupBox>
 #include <QLabel>
 #include <QTreeWidget>
@@ -84,6 +85,7 @@ private slots:
     {
         ::unlink((control + "/hold-write").c_str());
         ::unlink((control + "/hold-lookup").c_str());
+        ::unlink((control + "/no-size").c_str());
         unmount();
         env.reset();
     }
@@ -205,6 +207,31 @@ private slots:
         // The drive answers at last: the walk ends on its own.
         ::unlink((control + "/hold-lookup").c_str());
         QTRY_VERIFY_WITH_TIMEOUT(!form.WorkLeftBehind(), 20000);
+    }
+    void aDestinationThatReportsNoSizeIsNotRefused()
+    {
+        writeFile(src + "/a.txt", "six b.");
+        env->writeSetFile(setSection(kId, SetKeys("Docs", src, mount)));
+        // A share that gives no size: 0 blocks in all, 0 free.
+        writeFile(control + "/no-size", "");
+        RunRequest request;
+        request.set.id = kId;
+        request.set.name = "Docs";
+        request.set.source = src;
+        request.set.destination = mount;
+        request.set.filter = "*.*";
+        request.set.sub = "yes";
+        request.caption = QStringLiteral("Docs");
+        request.setFile = env->sets();
+        TForm4 form(nullptr, request);
+        form.show();
+        QTRY_VERIFY_WITH_TIMEOUT(form.property("listed").toBool(), 20000);
+        QSignalSpy ended(&form, &TForm4::passEnded);
+        controls(form).Button4->click();
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(shownMessages().size(), std::size_t {0});
+        QCOMPARE(readFile(backing + "/Docs/a.txt"), std::string("six b."));
+        controls(form).Button3->click();
     }
 };
 

@@ -238,7 +238,7 @@ private slots:
         QCOMPARE(pendingOf(*form).count(), 0);
         QCOMPARE(buttons(*form), QStringLiteral("--C")); // finished
         QCOMPARE(controls(*form).ProgressBar2->value(), 100);
-        QCOMPARE(overall.values.back(), 100); // every byte listed was accounted
+        QCOMPARE(overall.last(), 100); // every byte listed was accounted
         for (const std::string& name : names)
             verifyCopy(src + "/" + name, bak + "/" + name);
         verifyCopy(src + "/plain.bin", bak + "/link.bin");
@@ -286,7 +286,7 @@ private slots:
         verifyCopy(src + "/zz/after.txt", bak + "/zz/after.txt");
         verifyCopy(src + "/top.txt", bak + "/top.txt");
         QCOMPARE(namesIn(backupDeep), std::vector<std::string> {"a"});
-        QCOMPARE(overall->values.back(), 66); // 50 bytes listed, 33 accounted: all but ab's 17
+        QCOMPARE(overall->last(), 66); // 50 bytes listed, 33 accounted: all but ab's 17
 
         // A destination a few bytes longer puts the backup directory itself
         // beyond the limit: a folder that cannot be made for its length,
@@ -306,7 +306,7 @@ private slots:
         QCOMPARE(buttons(*form), QStringLiteral("--C")); // finished
         verifyCopy(src + "/top.txt", longer + "/Docs/top.txt");
         verifyCopy(src + "/zz/after.txt", longer + "/Docs/zz/after.txt");
-        QCOMPARE(overall->values.back(), 42); // 21 of 50 bytes: neither a's 12 nor ab's 17
+        QCOMPARE(overall->last(), 42); // 21 of 50 bytes: neither a's 12 nor ab's 17
     }
 
     void sourcesThatChangeAfterListing()
@@ -353,10 +353,10 @@ private slots:
         ::chmod((src + "/noread.txt").c_str(), 0644);
         if (readable) {
             verifyCopy(src + "/noread.txt", bak + "/noread.txt");
-            QCOMPARE(overall.values.back(), 36); // 20 of the 55 bytes listed
+            QCOMPARE(overall.last(), 36); // 20 of the 55 bytes listed
         } else {
             QVERIFY(!exists(bak + "/noread.txt"));
-            QCOMPARE(overall.values.back(), 4); // 2 of the 55 bytes listed
+            QCOMPARE(overall.last(), 4); // 2 of the 55 bytes listed
         }
         QCOMPARE(namesIn(bak),
                  (std::vector<std::string>(readable ? std::vector<std::string> {"a.txt", "gone", "noread.txt", "z.txt"}
@@ -399,7 +399,7 @@ private slots:
             QVERIFY(startAndWaitForPass(*form));
             QCOMPARE(texts(), QStringList());
             QCOMPARE(buttons(*form), QStringLiteral("--C")); // finished
-            QCOMPARE(overall.values.back(), 50); // a's 5 of the 10 bytes listed
+            QCOMPARE(overall.last(), 50); // a's 5 of the 10 bytes listed
         }
         verifyCopy(src + "/a.txt", bak + "/a.txt");
         QCOMPARE(namesIn(bak), std::vector<std::string> {"a.txt"});
@@ -424,7 +424,7 @@ private slots:
         QCOMPARE(readFile(bak + "/a.txt"), std::string("old a"));
         QCOMPARE(mtimeOf(bak + "/a.txt"), kOld);
         verifyCopy(src + "/b.txt", bak + "/b.txt");
-        QCOMPARE(overall.values.back(), 50); // b's 5 of the 10 bytes listed
+        QCOMPARE(overall.last(), 50); // b's 5 of the 10 bytes listed
         QCOMPARE(namesIn(bak), (std::vector<std::string> {"a.txt", "b.txt"}));
     }
 

@@ -169,10 +169,124 @@ BackupTarget targetAt(const std::string& path)
     // instead of failing at the rename after the whole file was written.
     win32::Handle h(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return h.valid() ? BackupTarget::Replaceable : BackupTarget::Blocked;
+    // Write-protected media say so here: the copy is then written, and the
+    // drive's refusal ends the pass.
+    return h.valid() || ::GetLastError() == ERROR_WRITE_PROTECT ? BackupTarget::Replaceable : BackupTarget::Blocked;
+}
+
+std::string joined(const std::string& directory, std::string_view name)
+{
+    std::string path = directory;
+    if (!path.empty() && !win32::isSeparator(path.back()))
+        path += '\\';
+    path.append(name);
+    return path;
 }
 
 } // namespace
+
+const int kLinkRefusal = ERROR_CANT_RESOLVE_FILENAME;
+
+std::uint32_t copyModeFor(std::uint32_t)
+{
+    return 0;
+}
+
+std::uint32_t folderModeFor(std::uint32_t)
+{
+    return 0;
+}
+
+SourcePermissions directoryPermissions(const std::string&)
+{
+    return {}; // attributes are not permissions here
+}
+
+BackupFolder::~BackupFolder()
+{
+    close();
+}
+
+BackupFolder::BackupFolder(BackupFolder&& other) noexcept
+    : fd_(other.fd_)
+    , path_(std::move(other.path_))
+{
+    other.fd_ = -1;
+}
+
+BackupFolder& BackupFolder::operator=(BackupFolder&& other) noexcept
+{
+    if (this != &other) {
+        fd_ = other.fd_;
+        path_ = std::move(other.path_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool BackupFolder::isOpen() const
+{
+    return fd_ >= 0;
+}
+
+void BackupFolder::close()
+{
+    fd_ = -1;
+    path_.clear();
+}
+
+int BackupFolder::open(const std::string& path, const SourcePermissions* create)
+{
+    close();
+    // Reached as the user named it: junctions on the way are the user's choice.
+    if (!directoryExists(path)) {
+        std::string failed;
+        if (!create)
+            return ERROR_PATH_NOT_FOUND;
+        if (const int error = makeDirectories(path, failed); error != 0)
+            return error;
+    }
+    fd_ = 0; // open: the path is checked instead of held
+    path_ = path;
+    return 0;
+}
+
+int BackupFolder::openBelow(const BackupFolder& parent, std::string_view name, const SourcePermissions* create)
+{
+    close();
+    const std::string path = joined(parent.path_, name);
+    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        if (!create || (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND))
+            return static_cast<int>(error);
+        if (!::CreateDirectoryA(path.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+            return lastError();
+        attributes = ::GetFileAttributesA(path.c_str());
+    }
+    // A junction, a link or any other reparse point is never gone through.
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return kLinkRefusal;
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return ERROR_DIRECTORY;
+    fd_ = 0;
+    path_ = path;
+    return 0;
+}
+
+FolderLook lookInFolder(const BackupFolder& folder, std::string_view name)
+{
+    const std::string path = joined(folder.path(), name);
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return {BackupTarget::Link, {}, 0};
+    return {targetAt(path), fileInfo(path), 0};
+}
+
+void narrowMode(const BackupFolder&, std::string_view, std::uint32_t)
+{
+    // No permission bits to narrow: the attributes a copy takes are its own.
+}
 
 BackupLook lookAtBackup(const std::string& path)
 {
@@ -211,6 +325,23 @@ bool NewCopy::create(const std::string& directory)
     }
     error_ = ERROR_FILE_EXISTS;
     return false;
+}
+
+bool NewCopy::create(const BackupFolder& folder)
+{
+    return create(folder.path());
+}
+
+bool NewCopy::openInPlace(const BackupFolder& folder, std::string_view name)
+{
+    const std::string path = joined(folder.path(), name);
+    // Never written through a link that came since the folder was looked at.
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        error_ = kLinkRefusal;
+        return false;
+    }
+    return openInPlace(path);
 }
 
 bool NewCopy::openInPlace(const std::string& target)
@@ -279,6 +410,11 @@ bool NewCopy::takeAttributesOf(const std::string& path)
         return false;
     }
     return true;
+}
+
+void NewCopy::takePermissions(const SourcePermissions&)
+{
+    // Windows copies carry no permission bits of their source.
 }
 
 bool NewCopy::flushAll()
@@ -354,6 +490,41 @@ void removeCopyLeftovers(const std::string& directory)
         if (!(data.dwFileAttributes & kNotAFile) && isCopyLeftoverName(data.cFileName))
             ::DeleteFileA((base + data.cFileName).c_str());
     } while (search.next(data));
+}
+
+void removeCopyLeftovers(const BackupFolder& folder)
+{
+    removeCopyLeftovers(folder.path());
+}
+
+RefusalKind refusalKind(int error)
+{
+    switch (error) {
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+        return RefusalKind::Name;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return RefusalKind::PathTooLong;
+    case ERROR_FILE_TOO_LARGE:
+        return RefusalKind::TooLarge;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return RefusalKind::Permission;
+    case ERROR_CANT_RESOLVE_FILENAME:
+        return RefusalKind::Link;
+    default:
+        return RefusalKind::Other;
+    }
+}
+
+bool isReadOnlyDrive(int error)
+{
+    return error == ERROR_WRITE_PROTECT;
 }
 
 bool isPermissionRefusal(int error)

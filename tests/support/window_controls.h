@@ -186,8 +186,11 @@ protected:
 
 namespace arvento::test {
 
-// Runs action after each file a pass of the run window deals with (the entry
-// still at the top), in place of any action set before; an empty one clears it.
+// Runs action as the run window shows each file of a pass dealt with (the
+// entry still at the top), in place of any action set before; an empty one
+// clears it. The window shows what the pass made known up to that file, but
+// the pass itself has gone on meanwhile: to act at a known point of a pass,
+// hold the pass there (support/held_file.h).
 inline void onEachFile(ui::TForm4& form, std::function<void()> action)
 {
     QObject::disconnect(&form, &ui::TForm4::fileDealtWith, nullptr, nullptr);

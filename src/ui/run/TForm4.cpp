@@ -208,7 +208,7 @@ void TForm4::take(run_event::FilesFound& found)
 void TForm4::take(const run_event::ListingEnded& ended)
 {
     pending_->publish();
-    countsChanged_ = true;
+    // The counts as listed; an empty list leaves them as drawn.
     ShowCounts();
     if (!pending_->empty()) {
         ui_->Button1->setEnabled(false);
@@ -239,10 +239,14 @@ void TForm4::Button4Click()
     // Nothing closes the window while Start checks the room and stamps the date.
     ui_->Button3->setEnabled(false);
     session_->StartPass(PathBytes(RunDateText(QDateTime::currentDateTime())));
+    // The room query and the stamp may wait on a drive too.
+    driveWatch_.start();
 }
 
 void TForm4::take(const run_event::PassNotStarted& refused)
 {
+    driveWatch_.stop();
+    waitingLabel_->hide();
     ui_->Button3->setEnabled(true);
     AtExit settled([this] { emit passEnded(); });
     if (!refused.error.empty())
@@ -295,7 +299,11 @@ void TForm4::take(const run_event::EntriesTaken& taken)
 {
     for (int i = 0; i < taken.count && !pending_->empty(); ++i) {
         emit fileDealtWith();
+        // The selection leaves the entry taken off: that is not the user
+        // picking another entry, which would keep the pass's file in hand.
+        selectingTop_ = true;
         pending_->removeFirst();
+        selectingTop_ = false;
     }
     ShowPendingCount();
 }

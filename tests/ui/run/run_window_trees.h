@@ -1,14 +1,14 @@
 #pragma once
 // The trees of a run-window test: a source "src/Docs" mirrored into "dst" (its
 // backup copies in "dst/Docs"), in a fresh environment with its own set file
-// and settings, and a fresh run state.
+// and settings.
 #include <memory>
 #include <string>
 
-#include "run/run_state.h"
 #include "sets/backup_set.h"
 #include "sets/profile_file.h"
 #include "support/gui_support.h"
+#include "support/run_window.h"
 #include "support/window_controls.h"
 #include "ui/main/TForm1.h"
 #include "ui/run/TForm4.h"
@@ -18,8 +18,6 @@ namespace arvento::test {
 struct RunWindowTrees {
     std::unique_ptr<GuiEnvironment> env;
     std::string src, dst, bak;
-    // The runs' state, as the main window keeps it.
-    RunState state;
 
     void makeTrees()
     {
@@ -30,14 +28,9 @@ struct RunWindowTrees {
         makeDirs(src);
         makeDirs(dst);
         clearShownMessages();
-        state = RunState {};
     }
 
-    void removeTrees()
-    {
-        env.reset();
-        state = RunState {};
-    }
+    void removeTrees() { env.reset(); }
 
     // What the main window hands a run window for its selected row.
     ui::RunRequest requestFor(const ui::TForm1& main) const

@@ -21,6 +21,7 @@
 #include "ui/run/run_date.h"
 #include "sets/profile_file.h"
 #include "support/file_size_limit.h"
+#include "support/held_file.h"
 #include "support/gui_support.h"
 #include "support/set_files.h"
 #include "run_window_trees.h"
@@ -74,18 +75,18 @@ private:
         RunRequest request = requestFor(*mainForm);
         if (setFile)
             request.setFile = *setFile;
-        auto form = std::make_unique<TForm4>(mainForm.get(), request, state);
+        auto form = std::make_unique<TForm4>(mainForm.get(), request);
         controls(*form).Button1->setEnabled(false);
         controls(*form).Button4->setEnabled(false);
         if (show) {
             form->show();
             if (!QTest::qWaitForWindowExposed(form.get()))
                 qWarning("window not exposed");
-            if (!QTest::qWaitFor([&] { return listed(form.get()); }, 10000))
-                qWarning("listing did not finish");
         } else {
             form->FormActivate();
         }
+        if (!waitForListing(*form))
+            QTest::qFail("the listing did not end", __FILE__, __LINE__);
         return form;
     }
 
@@ -120,7 +121,7 @@ private slots:
     void controlsStandAsDrawn()
     {
         selectSet();
-        TForm4 form(mainForm.get(), requestFor(*mainForm), state);
+        TForm4 form(mainForm.get(), requestFor(*mainForm));
         QCOMPARE(form.objectName(), QStringLiteral("Form4"));
         QCOMPARE(form.size(), QSize(472, 412));
         QCOMPARE(form.minimumSize(), form.maximumSize());
@@ -210,15 +211,12 @@ private slots:
         file(src + "/Sub/b.txt", std::string(20, 'x'), kNew);
         file(src + "/.hidden", "h", kNew);
         selectSet();
-        state.stopRequested = false;
         auto form = openWindow(true);
 
         QCOMPARE(pendingEntries(*form), (std::vector<std::string> {src + "/big.bin", src + "/Sub/b.txt"}));
         QCOMPARE(controls(*form).ListBox1->model()->index(1, 0).data().toString(),
                  QFile::decodeName((src + "/Sub/b.txt").c_str()));
-        QCOMPARE(state.totalBytes, 12948500.0);
-        QCOMPARE(state.bytesToCopy, 12948500.0);
-        QCOMPARE(state.bytesDone, 0.0);
+        // The listed total, 12948500 bytes.
         const QString separator = QLocale::system().decimalPoint();
         QCOMPARE(controls(*form).Label8->text(), QStringLiteral("12") + separator + QStringLiteral("35 MB"));
         QCOMPARE(controls(*form).Label12->text(), QStringLiteral("2"));
@@ -271,9 +269,12 @@ private slots:
         auto form = openWindow();
         QCOMPARE(pendingOf(*form).count(), 4);
 
+        OverallPerFile overall(*form);
+        QSignalSpy ended(form.get(), &TForm4::passEnded);
         const QDateTime before = QDateTime::currentDateTime();
-        controls(*form).Button4->click();
+        controls(*form).Button4->click(); // the date is taken as Start is pressed
         const QDateTime after = QDateTime::currentDateTime();
+        QVERIFY(ended.wait(kRunWindowWait));
 
         QCOMPARE(test::readFile(bak + "/a.txt"), std::string("new file"));
         QCOMPARE(platform::fileAge(bak + "/a.txt"), platform::fileAge(src + "/a.txt"));
@@ -289,9 +290,8 @@ private slots:
         QCOMPARE(controls(*form).Label8->text(), zeroMegabytes());
         QCOMPARE(controls(*form).Label4->text(), QString());
         QCOMPARE(buttons(*form), QStringLiteral("--C"));
-        QCOMPARE(state.bytesDone, state.totalBytes);
+        QCOMPARE(overall.last(), 100); // every byte listed was accounted
         QVERIFY(form->RunStarted());
-        QVERIFY(!state.stopRequested);
         QVERIFY(shownMessages().empty());
 
         // The date goes to the selected row's set, and nowhere else.
@@ -311,7 +311,7 @@ private slots:
             auto form = openWindow();
             for (int answer : {mrYes, mrNo, mrCancel, mrYesToAll})
                 setNextAnswer(answer);
-            controls(*form).Button4->click();
+            QVERIFY(startAndWaitForPass(*form));
             QCOMPARE(pendingOf(*form).count(), 0);
         }
         const auto& shown = shownMessages();
@@ -340,7 +340,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             setNextAnswer(mrNo);
         auto second = openWindow();
-        controls(*second).Button4->click();
+        QVERIFY(startAndWaitForPass(*second));
         QStringList asked;
         for (const ShownMessage& m : shownMessages())
             asked << m.text.section(QStringLiteral("\r\n"), 0, 0);
@@ -360,10 +360,11 @@ private slots:
         setNextAnswer(mrNoToAll);
         {
             auto form = openWindow();
-            controls(*form).Button4->click();
+            OverallPerFile overall(*form);
+            QVERIFY(startAndWaitForPass(*form));
             QCOMPARE(pendingOf(*form).count(), 0);
             QCOMPARE(controls(*form).ProgressBar2->value(), 100);
-            QCOMPARE(state.bytesDone, 12.0); // kept copies are accounted
+            QCOMPARE(overall.values, (std::vector<int> {50, 100})); // kept copies are accounted
         }
         QCOMPARE(shownMessages().size(), std::size_t(1));
         QCOMPARE(test::readFile(bak + "/a"), std::string("newer backup"));
@@ -373,7 +374,7 @@ private slots:
         setNextAnswer(mrYes);
         setNextAnswer(mrNo);
         auto form = openWindow();
-        controls(*form).Button4->click();
+        QVERIFY(startAndWaitForPass(*form));
         QCOMPARE(shownMessages().size(), std::size_t(3));
         QCOMPARE(test::readFile(bak + "/a"), std::string("source"));
         QCOMPARE(test::readFile(bak + "/b"), std::string("newer backup"));
@@ -386,12 +387,13 @@ private slots:
         QCOMPARE(::chmod((bak + "/ro.txt").c_str(), 0444), 0);
         selectSet();
         auto form = openWindow();
-        controls(*form).Button4->click();
+        OverallPerFile overall(*form);
+        QVERIFY(startAndWaitForPass(*form));
         QVERIFY(shownMessages().empty());
         QCOMPARE(test::readFile(bak + "/ro.txt"), std::string("old"));
         QCOMPARE(test::mtimeOf(bak + "/ro.txt"), kOld);
         QCOMPARE(pendingOf(*form).count(), 0); // dealt with, though not accounted
-        QCOMPARE(state.bytesDone, 0.0);
+        QCOMPARE(overall.values, std::vector<int> {0});
         QCOMPARE(controls(*form).Label4->text(), QFile::decodeName((src + "/ro.txt").c_str()));
         QCOMPARE(controls(*form).ProgressBar2->value(), 100);
     }
@@ -406,7 +408,7 @@ private slots:
         setNextAnswer(mrOk);
         std::vector<int> overall;
         onEachFile(*form, [&] { overall.push_back(controls(*form).ProgressBar2->value()); });
-        controls(*form).Button4->click();
+        QVERIFY(startAndWaitForPass(*form));
 
         QCOMPARE(shownMessages().size(), std::size_t(1));
         QCOMPARE(shownMessages()[0].title, QStringLiteral("Information"));
@@ -430,9 +432,8 @@ private slots:
         file(src + "/a.txt", std::string(5000, 'g'), kNew + 10);
         QString remaining;
         onEachFile(*form, [&] { remaining = controls(*form).Label8->text(); });
-        controls(*form).Button4->click();
-        QCOMPARE(state.bytesToCopy, -4990.0);
-        QCOMPARE(remaining, zeroMegabytes());
+        QVERIFY(startAndWaitForPass(*form));
+        QCOMPARE(remaining, zeroMegabytes()); // 4990 bytes more than listed were copied
         QCOMPARE(controls(*form).ProgressBar2->value(), 100);
         QCOMPARE(test::readFile(bak + "/a.txt").size(), std::size_t(5000));
     }
@@ -443,39 +444,43 @@ private slots:
             file(src + "/" + name, name, kNew);
         selectSet();
         auto form = openWindow();
-        QString during;
-        int turns = 0;
-        onEachFile(*form, [&] {
-            if (++turns > 1)
-                return;
-            controls(*form).Button1->click(); // Stop/Pause
-            during = buttons(*form);
-            controls(*form).Button4->click(); // Start again at once: must not start a second pass
-        });
+        // The pass is held as it opens a, the file in hand, while Stop/Pause is pressed.
+        HeldFile held(src + "/a", HeldFile::Access::Open, 1);
+        if (!held.ok())
+            QSKIP("a file's opening cannot be held here (fanotify needs CAP_SYS_ADMIN)");
+        auto overall = std::make_unique<OverallPerFile>(*form);
+        QSignalSpy ended(form.get(), &TForm4::passEnded);
         controls(*form).Button4->click();
+        QVERIFY(
+            QTest::qWaitFor([&] { return held.holding() && controls(*form).Button1->isEnabled(); }, kRunWindowWait));
+        controls(*form).Button1->click(); // Stop/Pause
+        const QString during = buttons(*form);
+        controls(*form).Button4->click(); // Start again at once: must not start a second pass
+        held.release();
+        QVERIFY(!ended.isEmpty() || ended.wait(kRunWindowWait));
 
         QCOMPARE(during, QStringLiteral("S--")); // stopping
-        QCOMPARE(turns, 1);
+        QCOMPARE(overall->values.size(), std::size_t(1)); // the file in hand only
         QCOMPARE(pendingEntries(*form), (std::vector<std::string> {src + "/b", src + "/c"}));
         QVERIFY(test::exists(bak + "/a"));
         QVERIFY(!test::exists(bak + "/b"));
         QCOMPARE(buttons(*form), QStringLiteral("S-C")); // paused
         QCOMPARE(controls(*form).Label12->text(), QStringLiteral("2"));
-        QVERIFY(state.stopRequested);
+        QCOMPARE(ended.count(), 1);
 
         // Resuming checks and stamps again and goes on from the top.
         {
             ProfileFile set(env->setFile());
             set.WriteString(kRunId, "date", "marker");
         }
-        onEachFile(*form, {});
-        controls(*form).Button4->click();
+        overall = std::make_unique<OverallPerFile>(*form);
+        QVERIFY(startAndWaitForPass(*form));
         QCOMPARE(pendingOf(*form).count(), 0);
         QCOMPARE(test::readFile(bak + "/c"), std::string("c"));
         QVERIFY(storedDate(kRunId) != "marker");
         QCOMPARE(buttons(*form), QStringLiteral("--C")); // finished
-        QVERIFY(!state.stopRequested);
-        QCOMPARE(state.bytesDone, 3.0);
+        // The accounting goes on from the first pass: 2, then 3 of the 3 bytes.
+        QCOMPARE(overall->values, (std::vector<int> {67, 100}));
     }
 
     void aBackupDirectoryThatCannotBeMadeHaltsThePass()
@@ -486,7 +491,7 @@ private slots:
         selectSet();
         auto form = openWindow();
         setNextAnswer(mrOk);
-        controls(*form).Button4->click();
+        QVERIFY(startAndWaitForPass(*form));
 
         QCOMPARE(shownMessages().size(), std::size_t(1));
         QCOMPARE(shownMessages()[0].title, QStringLiteral("Arvento 2.3"));
@@ -495,7 +500,7 @@ private slots:
                  QFile::decodeName(("I can't create directory :" + bak + "/\r\nProcess aborted !").c_str()));
         QCOMPARE(pendingOf(*form).count(), 2);
         QCOMPARE(buttons(*form), QStringLiteral("-PC")); // halted
-        QCOMPARE(state.bytesDone, 0.0);
+        QCOMPARE(controls(*form).ProgressBar2->value(), 0); // nothing accounted
 
         // Halted -> paused by Stop/Pause.
         controls(*form).Button1->click();
@@ -514,14 +519,16 @@ private slots:
         file(src + "/z.txt", "z", kNew);
         selectSet();
         auto form = openWindow();
+        OverallPerFile overall(*form);
         {
             FileSizeLimit limit(10000);
-            controls(*form).Button4->click();
+            QVERIFY(startAndWaitForPass(*form));
         }
         QCOMPARE(shownMessages().size(), std::size_t(0));
         QCOMPARE(pendingOf(*form).count(), 0);
         QCOMPARE(buttons(*form), QStringLiteral("--C")); // finished
-        QCOMPARE(state.bytesDone, 1.0);
+        // Only z.txt's byte is accounted: 0 % of the 100001 bytes listed.
+        QCOMPARE(overall.values, (std::vector<int> {0, 0}));
         QCOMPARE(test::readFile(bak + "/big.bin"), oldCopy);
         QCOMPARE(test::mtimeOf(bak + "/big.bin"), kOld);
         QCOMPARE(test::readFile(bak + "/z.txt"), std::string("z"));
@@ -537,7 +544,7 @@ private slots:
         test::writeFile(dst, "the destination is gone");
         setNextAnswer(mrOk);
         setNextAnswer(mrOk);
-        controls(*form).Button4->click();
+        QVERIFY(startAndWaitForPass(*form));
 
         QCOMPARE(shownMessages().size(), std::size_t(2));
         QVERIFY(shownMessages()[0].text.startsWith(QStringLiteral("I can't create directory :")));
@@ -550,12 +557,14 @@ private slots:
 
     void notEnoughFreeSpaceRefusesTheRun()
     {
+        // A sparse file far larger than the disk the test runs on holds.
         file(src + "/a.txt", "a", kNew);
+        if (::truncate((src + "/a.txt").c_str(), std::int64_t(1) << 43) != 0)
+            QSKIP("no sparse file of 8 TiB here");
         selectSet();
         auto form = openWindow();
-        state.bytesToCopy = 1e30; // more than any disk holds
         setNextAnswer(mrOk);
-        controls(*form).Button4->click();
+        QVERIFY(startAndWaitForPass(*form));
 
         QCOMPARE(shownMessages().size(), std::size_t(1));
         const ShownMessage& box = shownMessages()[0];
@@ -582,7 +591,7 @@ private slots:
         const SetFileLocation there(unwritable);
         auto form = openWindow(false, &there);
         setNextAnswer(mrOk);
-        controls(*form).Button4->click();
+        QVERIFY(startAndWaitForPass(*form));
 
         QCOMPARE(shownMessages().size(), std::size_t(1));
         QCOMPARE(shownMessages()[0].type, DlgType::Error);
@@ -598,20 +607,27 @@ private slots:
             file(src + "/" + name, "12345", kNew);
         selectSet();
         auto form = openWindow();
-        int turns = 0;
-        onEachFile(*form, [&] {
-            if (++turns == 1)
-                controls(*form).ListBox1->setCurrentIndex(pendingOf(*form).index(2));
-        });
+        // The user selects another entry while a, the file in hand, is held.
+        HeldFile held(src + "/a", HeldFile::Access::Open, 1);
+        if (!held.ok())
+            QSKIP("a file's opening cannot be held here (fanotify needs CAP_SYS_ADMIN)");
+        QSignalSpy ended(form.get(), &TForm4::passEnded);
         controls(*form).Button4->click();
-        QCOMPARE(turns, 3);
-        // a was dealt with twice (copied, then accounted again), b once; c is left.
+        QVERIFY(
+            QTest::qWaitFor([&] { return held.holding() && controls(*form).Button1->isEnabled(); }, kRunWindowWait));
+        controls(*form).ListBox1->setCurrentIndex(pendingOf(*form).index(2));
+        held.release();
+        QVERIFY(!ended.isEmpty() || ended.wait(kRunWindowWait));
+        // a was dealt with twice (copied, then accounted again), b once; c is
+        // left, and all 15 bytes listed are accounted.
         QCOMPARE(pendingEntries(*form), std::vector<std::string> {src + "/c"});
-        QCOMPARE(state.bytesDone, 15.0);
+        QCOMPARE(test::readFile(bak + "/a"), std::string("12345"));
+        QCOMPARE(controls(*form).ProgressBar2->value(), 100);
+        QCOMPARE(controls(*form).Label8->text(), zeroMegabytes());
         QCOMPARE(buttons(*form), QStringLiteral("-PC")); // halted
     }
 
-    void closingOnlyWhileCloseIsEnabledAndAlwaysClearingTheStop()
+    void closingOnlyWhileCloseIsEnabled()
     {
         for (const char* name : {"a", "b"})
             file(src + "/" + name, name, kNew);
@@ -619,17 +635,22 @@ private slots:
         enum Way { Escape, WindowManager, CloseButton };
         for (Way way : {Escape, WindowManager, CloseButton}) {
             auto form = openWindow(true);
-            bool stillOpen = false;
-            onEachFile(*form, [&] {
-                controls(*form).Button1->click();
-                QTest::keyClick(form.get(), Qt::Key_Escape);
-                form->close();
-                stillOpen = form->isVisible();
-            });
+            // Closed every way while a, the file in hand, is held.
+            HeldFile held(src + "/a", HeldFile::Access::Open, 1);
+            if (!held.ok())
+                QSKIP("a file's opening cannot be held here (fanotify needs CAP_SYS_ADMIN)");
+            QSignalSpy ended(form.get(), &TForm4::passEnded);
             controls(*form).Button4->click();
-            QVERIFY(stillOpen);
-            QVERIFY(state.stopRequested);
+            QVERIFY(QTest::qWaitFor([&] { return held.holding() && controls(*form).Button1->isEnabled(); },
+                                    kRunWindowWait));
+            controls(*form).Button1->click();
+            QTest::keyClick(form.get(), Qt::Key_Escape);
+            form->close();
+            QVERIFY(form->isVisible());
+            held.release();
+            QVERIFY(!ended.isEmpty() || ended.wait(kRunWindowWait));
             QCOMPARE(buttons(*form), QStringLiteral("S-C")); // paused
+            QCOMPARE(pendingEntries(*form), std::vector<std::string> {src + "/b"});
             switch (way) {
             case Escape:
                 QTest::keyClick(form.get(), Qt::Key_Escape);
@@ -642,7 +663,6 @@ private slots:
                 break;
             }
             QVERIFY(!form->isVisible());
-            QVERIFY(!state.stopRequested);
             test::removeTree(bak);
         }
     }
@@ -691,10 +711,10 @@ private slots:
                     modal = form->isModal();
                     whenListed = buttons(*form);
                     if (pressStart)
-                        controls(*form).Button4->click();
+                        QVERIFY(startAndWaitForPass(*form));
                     controls(*form).Button3->click();
                 });
-            QCOMPARE(OpenRunWindow(mainForm.get(), requestFor(*mainForm), state), pressStart);
+            QCOMPARE(OpenRunWindow(mainForm.get(), requestFor(*mainForm)), pressStart);
             QVERIFY(modal);
             QCOMPARE(whenListed, QStringLiteral("S-C"));
             QCOMPARE(test::exists(bak + "/a.txt"), pressStart);

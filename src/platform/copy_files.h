@@ -129,8 +129,10 @@ struct FolderLook {
 };
 FolderLook lookInFolder(const BackupFolder& folder, std::string_view name);
 // Takes permission bits away from the entry (never adds any): for a current
-// copy wider than its source. Errors are ignored (drives without modes).
-void narrowMode(const BackupFolder& folder, std::string_view name, std::uint32_t mode);
+// copy wider than its source. False when the entry's bits are not as asked
+// afterwards (a drive that keeps no modes): no failure, only a sign that
+// asking again is of no use.
+bool narrowMode(const BackupFolder& folder, std::string_view name, std::uint32_t mode);
 
 // A backup copy being written: a new file under a short hidden name of its own
 // in the backup directory, created with the mode of any new file. Until

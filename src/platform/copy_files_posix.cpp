@@ -280,20 +280,25 @@ FolderLook lookInFolder(const BackupFolder& folder, std::string_view name)
     const BackupTarget target = targetOf(st);
     if (target != BackupTarget::Replaceable)
         return {target, info, mode};
-    return {writableTarget(::faccessat(dirFd, entry.c_str(), W_OK, AT_SYMLINK_NOFOLLOW)), info, mode};
+    // (Known to be a regular file, not a link, from the look above.)
+    return {writableTarget(::faccessat(dirFd, entry.c_str(), W_OK, 0)), info, mode};
 }
 
-void narrowMode(const BackupFolder& folder, std::string_view name, std::uint32_t mode)
+bool narrowMode(const BackupFolder& folder, std::string_view name, std::uint32_t mode)
 {
     const std::string entry(name);
     const int fd = ::openat(static_cast<int>(folder.handle()), entry.c_str(),
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return;
+        return true; // gone meanwhile: nothing to say about the drive
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        (void)::fchmod(fd, static_cast<mode_t>(st.st_mode & 07777 & mode));
+    bool narrowed = true;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const auto wanted = static_cast<mode_t>(st.st_mode & 07777 & mode);
+        narrowed = ::fchmod(fd, wanted) == 0 && ::fstat(fd, &st) == 0 && (st.st_mode & 07777) == wanted;
+    }
     ::close(fd);
+    return narrowed;
 }
 
 NewCopy::~NewCopy()

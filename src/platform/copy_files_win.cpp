@@ -283,9 +283,9 @@ FolderLook lookInFolder(const BackupFolder& folder, std::string_view name)
     return {targetAt(path), fileInfo(path), 0};
 }
 
-void narrowMode(const BackupFolder&, std::string_view, std::uint32_t)
+bool narrowMode(const BackupFolder&, std::string_view, std::uint32_t)
 {
-    // No permission bits to narrow: the attributes a copy takes are its own.
+    return false; // no permission bits to narrow: the attributes a copy takes are its own
 }
 
 BackupLook lookAtBackup(const std::string& path)

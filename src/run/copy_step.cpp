@@ -185,8 +185,9 @@ CopyResult CopyStep::CopyOneFile(const std::string& source, const platform::Back
         return Copy(source, folder, backup, src.age, copy);
     // A current copy that others may read while its source is private is
     // made as private; its bytes and times stay.
-    if (src.mode != 0 && copy.mode != 0 && (copy.mode & ~platform::copyModeFor(src.mode)) != 0)
-        platform::narrowMode(folder, name, platform::copyModeFor(src.mode));
+    // (Once the drive shows it keeps no modes, it is not asked again.)
+    if (modesKept_ && src.mode != 0 && copy.mode != 0 && (copy.mode & ~platform::copyModeFor(src.mode)) != 0)
+        modesKept_ = platform::narrowMode(folder, name, platform::copyModeFor(src.mode));
     Account(source, true, src.size);
     return CopyResult::BackedUp;
 }

@@ -159,6 +159,8 @@ private:
     bool noToAll_ = false;
     // The chunks read and not yet written, kept for the window's whole life.
     std::vector<char> gathered_;
+    // False once the drive showed that it keeps no permission bits.
+    bool modesKept_ = true;
     // Backup folders already cleared of a killed run's temporary files.
     std::unordered_set<std::string> swept_;
 };

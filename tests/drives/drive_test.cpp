@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -186,6 +187,32 @@ TEST_F(DriveTest, AStorableTreeIsCurrentAfterOneRunAndASecondCopiesNothing)
     const PassReport second = runSet(home / "Plain", dst);
     EXPECT_EQ(second.copies, 0);
     EXPECT_EQ(second.prompts, 0);
+}
+
+TEST_F(DriveTest, PermissionsTheDriveCannotKeepAreNoFailure)
+{
+    // Private, runnable and read-only files and a private folder: a drive
+    // that keeps no modes takes them as it can; nothing is refused and the
+    // set is current.
+    file("Modes/private.txt", "p");
+    file("Modes/run.sh", "r");
+    file("Modes/readonly.txt", "o");
+    file("Modes/box/inner.txt", "i");
+    ASSERT_EQ(::chmod((home / "Modes/private.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod((home / "Modes/run.sh").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((home / "Modes/readonly.txt").c_str(), 0444), 0);
+    ASSERT_EQ(::chmod((home / "Modes/box").c_str(), 0700), 0);
+    const PassReport first = runSet(home / "Modes", dst);
+    EXPECT_EQ(first.error, "");
+    EXPECT_EQ(first.skipped, 0);
+    EXPECT_EQ(first.copies, 4);
+    EXPECT_EQ(test::readFile(dst + "/Modes/box/inner.txt"), "i");
+    EXPECT_EQ(statusOf(home / "Modes", dst), Current);
+    // A copy the drive shows wider than its file is narrowed where it can be,
+    // and never copied again for it.
+    const PassReport second = runSet(home / "Modes", dst);
+    EXPECT_EQ(second.copies, 0);
+    EXPECT_EQ(second.error, "");
 }
 
 TEST_F(DriveTest, ATimeTheDriveCannotStoreLeavesTheSetNotCurrent)

@@ -89,7 +89,10 @@ std::optional<std::pair<bool, bool>> TForm1::directoriesExist(const BackupSet& s
         focusList();
     });
     return wait_.Run<std::pair<bool, bool>>([source = set.source, destination = set.destination] {
-        return std::pair(platform::directoryExists(source), platform::directoryExists(destination));
+        // A path that is not a full one is never taken from the working directory.
+        const auto exists
+            = [](const std::string& path) { return platform::isFullPath(path) && platform::directoryExists(path); };
+        return std::pair(exists(source), exists(destination));
     });
 }
 

@@ -258,6 +258,32 @@ private slots:
         QCOMPARE(tooltip(0), QStringLiteral("Not current: b.txt has no backup copy."));
     }
 
+    void theRowSaysHowManyFilesTheLastRunLeftOut()
+    {
+        // Two read-only copies kept: the run leaves them out, and the row says
+        // so until the set's status is worked out again.
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            test::writeFile(path(std::string("src/Work/") + name), name);
+            test::setMtime(path(std::string("src/Work/") + name), 1700000000);
+        }
+        for (const char* name : {"a.txt", "b.txt"}) {
+            test::writeFile(path(std::string("dst/Work/") + name), "old");
+            test::setMtime(path(std::string("dst/Work/") + name), 1600000000);
+            test::setReadOnly(path(std::string("dst/Work/") + name), true);
+        }
+        env->writeSetFile(section("C0000000-0000-0000-0000-000000000001",
+                                  setBody({"Work", path("src/Work"), path("dst"), "yes", "*.*", "earlier"})));
+        open();
+        form->SelectRow(0);
+        onNextRunWindow(true);
+        form->ListView1DblClick();
+        QCOMPARE(form->RowImageIndex(0), int(NotCurrent));
+        QCOMPARE(tooltip(0), QStringLiteral("Not current: the backup copy of a.txt is older than the file.\n"
+                                            "The last run left out 2 files."));
+        form->FormActivate();
+        QCOMPARE(tooltip(0), QStringLiteral("Not current: the backup copy of a.txt is older than the file."));
+    }
+
     void closingWithoutStartLeavesTheRow()
     {
         test::writeFile(path("src/Work/a.txt"), "a");
@@ -325,7 +351,9 @@ private slots:
         QCOMPARE(overwritePrompts(), QStringList {"a3.txt"});
         QCOMPARE(test::readFile(path("dst/A/a3.txt")), std::string("newer backup"));
         QCOMPARE(form->RowImageIndex(0), int(NotCurrent));
-        QCOMPARE(tooltip(0), QStringLiteral("Not current: the backup copy of a3.txt is newer than the file."));
+        // The copy kept as answered is a file the run left out.
+        QCOMPARE(tooltip(0), QStringLiteral("Not current: the backup copy of a3.txt is newer than the file.\n"
+                                            "The last run left out 1 file."));
     }
 
     void runSetChecksACurrentSetAgainBeforeRefusingIt()

@@ -237,6 +237,7 @@ private slots:
         add({"Source missing", d / "nowhere", d / "dst", "yes", "*.*", "x"});
         add({"Destination missing", d / "src/Empty", d / "nowhere", "yes", "*.*", "x"});
         add({"No source", "", d / "dst", "yes", "*.*", "x"});
+        add({"Relative destination", d / "src/Empty", "dst", "yes", "*.*", "x"});
         add({"Never run", d / "nowhere", d / "nowhere", "yes", "*.*", ""});
         add({"Current", d / "src/Empty", d / "dst", "yes", "*.*", "x"});
         env->writeSetFile(sets);
@@ -252,11 +253,12 @@ private slots:
         expected << QStringLiteral("Source directory not found: ") + QString::fromStdString(d / "nowhere")
                  << QStringLiteral("Destination directory not found: ") + QString::fromStdString(d / "nowhere")
                  << QStringLiteral("No source directory is set.")
+                 << QStringLiteral("Destination directory is not a full path: dst")
                  << QStringLiteral("Never run: this set has not been run yet.");
-        const int icons[] = {2, 2, 2, 2, 1, 1, 1, 0, 3};
+        const int icons[] = {2, 2, 2, 2, 1, 1, 1, 1, 0, 3};
         QTreeWidget* list = controls(form).ListView1;
-        QCOMPARE(list->topLevelItemCount(), 9);
-        for (int row = 0; row < 9; ++row) {
+        QCOMPARE(list->topLevelItemCount(), 10);
+        for (int row = 0; row < 10; ++row) {
             QTreeWidgetItem* item = list->topLevelItem(row);
             const QString text = item->toolTip(0);
             QCOMPARE(form.RowImageIndex(row), icons[row]);
@@ -452,8 +454,13 @@ private slots:
         QCOMPARE(shownMessages().back().x, form.frameGeometry().left() + 175);
         QCOMPARE(shownMessages().back().y, form.frameGeometry().top() + 150);
 
-        // The close box (Cancel) removes it, like Yes.
+        // The close box (Cancel) keeps it too: nothing is deleted without a Yes.
         setNextAnswer(mrCancel);
+        QTest::keyClick(controls(form).ListView1, Qt::Key_Delete);
+        QCOMPARE(controls(form).ListView1->topLevelItemCount(), 6);
+
+        // Yes removes it.
+        setNextAnswer(mrYes);
         QTest::keyClick(controls(form).ListView1, Qt::Key_Delete);
         QCOMPARE(controls(form).ListView1->topLevelItemCount(), 5);
         QCOMPARE(controls(form).ListView1->topLevelItem(1)->text(0), QStringLiteral("Red"));

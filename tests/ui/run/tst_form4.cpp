@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
@@ -191,11 +192,12 @@ private slots:
         QCOMPARE(controls(form).Label9->font().family(), QStringLiteral("Tahoma"));
         QCOMPARE(controls(form).Label9->font().pointSize(), 8);
         QVERIFY(controls(form).Label9->font().bold());
-        // Tab order: the list, Start, Stop/Pause, Close.
+        // Tab order: the list, Start, Stop/Pause, Close (the run report comes
+        // after them once a pass has shown it).
         QList<QWidget*> order;
         QWidget* w = controls(form).ListBox1;
         do {
-            if (w->focusPolicy() & Qt::TabFocus)
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&form))
                 order << w;
             w = w->nextInFocusChain();
         } while (w != controls(form).ListBox1);
@@ -396,6 +398,67 @@ private slots:
         QCOMPARE(overall.values, std::vector<int> {0});
         QCOMPARE(controls(*form).Label4->text(), QFile::decodeName((src + "/ro.txt").c_str()));
         QCOMPARE(controls(*form).ProgressBar2->value(), 100);
+    }
+
+    void theRunReportListsWhatThePassLeftOutBelowTheControls()
+    {
+        // A read-only copy kept, a link where a copy goes, a vanished source:
+        // each on a line of its own with its reason, no question asked about
+        // them; the controls keep their places and the window grows.
+        file(src + "/a.txt", "a", kNew);
+        file(src + "/gone.txt", "g", kNew);
+        file(src + "/link.txt", "l", kNew);
+        file(src + "/ro.txt", "new", kNew);
+        file(bak + "/ro.txt", "old", kOld);
+        QCOMPARE(::chmod((bak + "/ro.txt").c_str(), 0444), 0);
+        file(env->dir() / "elsewhere.txt", "precious", kOld);
+        QCOMPARE(::symlink((env->dir() / "elsewhere.txt").c_str(), (bak + "/link.txt").c_str()), 0);
+        selectSet();
+        auto form = openWindow();
+        const QRect start = controls(*form).Button4->geometry();
+        auto* label = form->findChild<QLabel*>(QStringLiteral("ReportLabel"));
+        auto* list = form->findChild<QPlainTextEdit*>(QStringLiteral("ReportList"));
+        QVERIFY(label && list);
+        QVERIFY(!label->isVisibleTo(form.get()) && !list->isVisibleTo(form.get()));
+        test::removeTree(src + "/gone.txt");
+        setNextAnswer(mrOk);
+        QVERIFY(startAndWaitForPass(*form));
+
+        QCOMPARE(shownMessages().size(), std::size_t(1)); // the vanished source's box, as before
+        QCOMPARE(label->text(), QStringLiteral("1 file backed up; 3 left out:"));
+        const QString dash = QStringLiteral(" \u2014 ");
+        QCOMPARE(list->toPlainText(),
+                 QFile::decodeName((src + "/gone.txt").c_str()) + dash + QStringLiteral("vanished from the source\n")
+                     + QFile::decodeName((src + "/link.txt").c_str()) + dash
+                     + QStringLiteral("a link stands in the destination\n")
+                     + QFile::decodeName((src + "/ro.txt").c_str()) + dash + QStringLiteral("read-only copy kept"));
+        QVERIFY(label->isVisibleTo(form.get()) && list->isVisibleTo(form.get()));
+        QVERIFY(list->isReadOnly());
+        QCOMPARE(list->focusPolicy(), Qt::StrongFocus);
+        QVERIFY(list->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        QCOMPARE(list->accessibleName(), QStringLiteral("Files left out"));
+        QCOMPARE(test::readFile(env->dir() / "elsewhere.txt"), std::string("precious"));
+        // Below the controls as drawn, which stay where they were.
+        QCOMPARE(controls(*form).Button4->geometry(), start);
+        QVERIFY(label->geometry().top() >= 412);
+        QVERIFY(form->height() >= list->geometry().bottom());
+        QCOMPARE(form->width(), 472);
+        QCOMPARE(form->FilesLeftOut(), 3);
+    }
+
+    void aPassThatLeavesNothingOutSaysHowManyFilesItBackedUp()
+    {
+        file(src + "/a.txt", "a", kNew);
+        file(src + "/b.txt", "b", kNew);
+        selectSet();
+        auto form = openWindow();
+        QVERIFY(startAndWaitForPass(*form));
+        auto* label = form->findChild<QLabel*>(QStringLiteral("ReportLabel"));
+        auto* list = form->findChild<QPlainTextEdit*>(QStringLiteral("ReportList"));
+        QCOMPARE(label->text(), QStringLiteral("2 files backed up"));
+        QVERIFY(label->isVisibleTo(form.get()));
+        QVERIFY(!list->isVisibleTo(form.get()));
+        QCOMPARE(form->FilesLeftOut(), 0);
     }
 
     void aSourceDeletedAfterListingIsReportedAndPassedOver()
@@ -714,7 +777,7 @@ private slots:
                         QVERIFY(startAndWaitForPass(*form));
                     controls(*form).Button3->click();
                 });
-            QCOMPARE(OpenRunWindow(mainForm.get(), requestFor(*mainForm)), pressStart);
+            QCOMPARE(OpenRunWindow(mainForm.get(), requestFor(*mainForm)).started, pressStart);
             QVERIFY(modal);
             QCOMPARE(whenListed, QStringLiteral("S-C"));
             QCOMPARE(test::exists(bak + "/a.txt"), pressStart);

@@ -207,6 +207,10 @@ int BackupFolder::openBelow(const BackupFolder& parent, std::string_view name, c
     close();
     const std::string entry(name);
     const int dirFd = static_cast<int>(parent.fd_);
+    // A folder whose path the system cannot take is not made: nothing else
+    // (the status check, the user) could reach what is in it by its path.
+    if (parent.path_.size() + 1 + entry.size() >= PATH_MAX)
+        return ENAMETOOLONG;
     // One name at a time, each without following a link: no link anywhere
     // below the parent can lead the folder elsewhere.
     int fd = ::openat(dirFd, entry.c_str(), kFolderFlags | O_NOFOLLOW);

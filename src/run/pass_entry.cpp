@@ -1,5 +1,6 @@
 #include "run/pass_entry.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -84,21 +85,19 @@ PassEntry::Result PassEntry::BackUp(const std::string& source)
         const bool link = error == platform::kLinkRefusal;
         if (!failedRelative.empty()
             && (link || (platform::isEntryRefusal(error, failedParent) && platform::acceptsNewEntries(failedParent)))) {
-            // The verdict holds for the refused folder and every folder on
-            // the way down to this file's (met already, so made before).
+            // The verdict holds for the refused folder and every folder
+            // between it and this file's.
             const LeftOutReason reason = RefusalReason(error);
             const std::string detail = platform::osErrorText(error);
-            for (std::size_t end = failedRelative.size(); end != std::string::npos;
-                 end = relative.find(kPathSeparator, end + 1)) {
+            for (std::size_t end = failedRelative.size();;) {
                 Folder& refused = FolderAt(relative.substr(0, end));
                 refused.skipped = true;
                 refused.reason = reason;
                 refused.detail = detail;
+                if (end >= relative.size())
+                    break;
+                end = std::min(relative.find(kPathSeparator, end + 1), relative.size());
             }
-            Folder& own = FolderAt(relative);
-            own.skipped = true;
-            own.reason = reason;
-            own.detail = detail;
             step_.ReportLeftOut(source, reason, detail);
             return {Outcome::Skipped, {}};
         }

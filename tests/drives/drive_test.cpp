@@ -59,6 +59,11 @@ struct CountingView : CopyView {
     }
     void SetOverallPercent(int) override {}
     void ShowRemaining(double) override {}
+    std::map<std::string, std::string> leftOut; // file -> the report's reason
+    void ReportLeftOut(const std::string& path, LeftOutReason reason, const std::string& detail) override
+    {
+        leftOut[path] = LeftOutText(reason, detail);
+    }
 };
 
 struct PassReport {
@@ -67,6 +72,7 @@ struct PassReport {
     int copies = 0;
     int prompts = 0;
     std::string error; // the failure that ended the pass
+    std::map<std::string, std::string> leftOut; // by the file's path
 };
 
 // One run of a set: the listing, then a pass over every entry.
@@ -110,6 +116,7 @@ PassReport runSet(const std::string& source, const std::string& destination,
     }
     report.copies = view.copies;
     report.prompts = view.prompts;
+    report.leftOut = view.leftOut;
     return report;
 }
 
@@ -288,9 +295,14 @@ TEST_F(DriveTest, NamesTheDriveRefusesAndLetterCaseTwinsAreSkippedAndThePassGoes
     } else {
         EXPECT_EQ(upperFile + lowerFile + upperDir + lowerDir, 5u);
     }
-    // Refused names: none stored, each skipped.
+    // Refused names: none stored, each skipped, and every file without a
+    // copy is in the report with its reason.
     for (const char* n : {"Odd/a:b.txt", "Odd/what?.txt", "Odd/x*y", "Odd/q\"t", "Odd/b:dir/inner.txt"})
         EXPECT_EQ(copies.count(n), 0u) << n;
+    for (const std::string& n : names)
+        EXPECT_EQ(copies.count(n) + first.leftOut.count(home / n), 1u) << n;
+    if (ignoresCase() && lowerFile == 0)
+        EXPECT_EQ(first.leftOut.at(home / "Odd/index.html"), "letter-case twin of Index.html");
     EXPECT_EQ(statusOf(home / "Odd", dst), NotCurrent);
 
     // A second run changes nothing on the drive and asks nothing. (A name

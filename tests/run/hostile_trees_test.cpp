@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
-#include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/mount.h>
@@ -19,6 +18,7 @@
 #include "run/run_session.h"
 #include "status/set_status.h"
 #include "support/child_process.h"
+#include "support/deep_path.h"
 #include "support/mailbox_reader.h"
 #include "support/set_files.h"
 #include "support/temp_dir.h"
@@ -166,38 +166,6 @@ struct Case {
     std::function<std::vector<std::string>(const Tree&)> look;
 };
 
-// A chain of folders under `base` whose paths pass the system's limit, a file
-// at its end.
-void makeDeepChain(const std::string& base)
-{
-    const std::string name(250, 'd');
-    int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
-    for (int level = 0; level < 18; ++level) {
-        ::mkdirat(fd, name.c_str(), 0755);
-        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
-        ::close(fd);
-        fd = next;
-    }
-    const int file = ::openat(fd, "deep.txt", O_WRONLY | O_CREAT, 0644);
-    (void)!::write(file, "deep", 4);
-    ::close(file);
-    ::close(fd);
-}
-
-// Removes what a path cannot reach: one level at a time, relative to the one above.
-void removeDeep(int parent, const char* name)
-{
-    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-    if (fd < 0) {
-        ::unlinkat(parent, name, 0);
-        return;
-    }
-    for (const std::string& entry : test::namesIn("/proc/self/fd/" + std::to_string(fd)))
-        removeDeep(fd, entry.c_str());
-    ::close(fd);
-    ::unlinkat(parent, name, AT_REMOVEDIR);
-}
-
 std::vector<Case> cases()
 {
     std::vector<Case> all;
@@ -293,15 +261,13 @@ std::vector<Case> cases()
          },
          false,
          [](Tree& t, std::string&) {
-             makeDeepChain(t.src + "/deep");
+             test::makeDeepChain(t.src + "/deep");
              return true;
          },
          {"report deep/ddddddd... - the name or path is too long", "backed up 1", "status 2 too long deep/ddddddd..."},
          [](const Tree& t) {
              // What a path cannot reach, the test's clean-up could not either.
-             const int fd = ::open(t.src.c_str(), O_RDONLY | O_DIRECTORY);
-             removeDeep(fd, "deep");
-             ::close(fd);
+             test::removeDeep(t.src + "/deep");
              return std::vector<std::string> {};
          }});
     all.push_back({"links to folders inside and outside the source, and a loop",

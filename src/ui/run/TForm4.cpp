@@ -215,6 +215,10 @@ void TForm4::take(const run_event::ListingEnded& ended)
         ui_->Button4->setEnabled(true);
     } else {
         SetGrowingLabel(ui_->Label12, QStringLiteral("0"));
+        // Nothing to start: what could not be listed (a source folder that
+        // cannot be read) is shown now, as a pass would show it.
+        if (!leftOut_.isEmpty())
+            showReport();
     }
     ui_->Button3->setEnabled(true);
     driveWatch_.stop();
@@ -375,8 +379,10 @@ void TForm4::showReport()
     reportLabel_->setAccessibleName(text);
     reportLabel_->show();
     const bool list = !leftOut_.isEmpty();
-    if (list && reportList_->blockCount() != leftOut_.size())
+    if (list && reportLines_ != leftOut_.size()) {
         reportList_->setPlainText(leftOut_.join(QLatin1Char('\n')));
+        reportLines_ = leftOut_.size();
+    }
     reportList_->setVisible(list);
     // The specified controls keep their places; the window grows below them.
     setFixedSize(kFormWidth, kReportTop + 20 + (list ? kReportListHeight + 8 : 4));

@@ -122,6 +122,7 @@ private:
     QPlainTextEdit* reportList_ = nullptr;
     // The report's lines, "path — reason", in the order the passes met them.
     QStringList leftOut_;
+    qsizetype reportLines_ = 0; // the lines the report shows
     int filesBackedUp_ = 0;
     QTimer driveWatch_;
     platform::LeftBehind ownLeftBehind_;

@@ -21,12 +21,14 @@
 #include "ui/run/pending_list.h"
 #include "ui/run/run_date.h"
 #include "sets/profile_file.h"
+#include "support/deep_path.h"
 #include "support/file_size_limit.h"
 #include "support/held_file.h"
 #include "support/gui_support.h"
 #include "support/set_files.h"
 #include "run_window_trees.h"
 #include "ui/main/TForm1.h"
+#include "ui/common/at_exit.h"
 #include "ui/common/dialogs.h"
 
 using namespace arvento;
@@ -257,6 +259,24 @@ private slots:
         QCOMPARE(controls(*form).Label12->text(), QStringLiteral("0"));
         QCOMPARE(controls(*form).Label8->text(), QStringLiteral("0 MB"));
         QCOMPARE(buttons(*form), QStringLiteral("--C")); // empty
+    }
+
+    void whatCouldNotBeListedIsReportedAlsoWithNothingToStart()
+    {
+        // A source whose only folder lies past the system's path limit: no
+        // file to start with, and the report says what was left out.
+        test::makeDeepChain(src);
+        AtExit removed([this] { test::removeDeep(src + "/" + std::string(250, 'd')); });
+        selectSet();
+        auto form = openWindow();
+        QCOMPARE(pendingOf(*form).count(), 0);
+        QCOMPARE(buttons(*form), QStringLiteral("--C"));
+        auto* label = form->findChild<QLabel*>(QStringLiteral("ReportLabel"));
+        auto* list = form->findChild<QPlainTextEdit*>(QStringLiteral("ReportList"));
+        QCOMPARE(label->text(), QStringLiteral("0 files backed up; 1 left out:"));
+        QVERIFY(list->isVisibleTo(form.get()));
+        QVERIFY(list->toPlainText().startsWith(QFile::decodeName((src + "/ddd").c_str())));
+        QVERIFY(list->toPlainText().endsWith(QStringLiteral(" \u2014 the name or path is too long")));
     }
 
     void startCopiesEveryEntryAndStampsTheSelectedSet()

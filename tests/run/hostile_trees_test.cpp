@@ -215,16 +215,22 @@ std::vector<Case> cases()
                        test::writeFile(t.bak + "/was-open.txt", "w");
                        test::setMtime(t.bak + "/was-open.txt", kNew);
                        ::chmod((t.bak + "/was-open.txt").c_str(), 0666);
+                       // Another user's file: run as root, its copy stays theirs.
+                       t.file("theirs.txt", "t", 0640);
+                       ASSERT_EQ(::chown((t.src + "/theirs.txt").c_str(), 1234, 2345), 0);
                    },
                    false,
                    {},
-                   {"backed up 6", "status 3", "file 0600", "file 0755", "file 0644", "dir 0700", "file 0640",
-                    "file 0755", "file 0600"},
+                   {"backed up 7", "status 3", "file 0600", "file 0755", "file 0644", "dir 0700", "file 0640",
+                    "file 0755", "file 0600", "file 0640", "owner 1234:2345"},
                    [](const Tree& t) {
                        std::vector<std::string> out;
                        for (const char* p : {"private.txt", "run.sh", "readonly.txt", "box", "box/inner.txt",
-                                             "open/o.txt", "was-open.txt"})
+                                             "open/o.txt", "was-open.txt", "theirs.txt"})
                            out.push_back(modeOf(t.bak + "/" + p));
+                       struct stat st {};
+                       ::stat((t.bak + "/theirs.txt").c_str(), &st);
+                       out.push_back("owner " + std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid));
                        return out;
                    }});
     all.push_back(

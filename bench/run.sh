@@ -387,6 +387,8 @@ responsiveness() (
     printf 'Cases 20 to 22, %d round(s) of %d files; longest silence at start-up / in the run window (ms): %s.\n' \
       "$resp_rounds" "$files" "$(awk '{ k = $1; $1 = ""; printf "%s%s%s", (NR > 1 ? "; " : ""), k, $0 }' "$R/split")" >>"$notes_out"
   fi
+  # A case that could not run is in its row; only an interruption ends the bench.
+  exit 0
 )
 
 # The rows as a table, with its header.

@@ -243,8 +243,8 @@ responsiveness() (
       [ "$(grep '^date=' "$R/bin/arvento.ini")" != "$stamp" ] && break
       broken && return 1
       if message_box; then
-        # Start refused the run (today: the free-space check on a drive that
-        # reports no size).
+        # Start refused the run: a free-space check taking a drive that
+        # reports no size for a full one does.
         outcome=refused reason="Start showed a message box instead of starting the pass"
         [ "$(stat -f -c %b "$drive" 2>/dev/null)" = 0 ] && reason="$reason; the drive reports no size (0 blocks)"
         return 1

@@ -589,6 +589,14 @@ bool acceptsNewEntries(const std::string& directory)
 
 std::optional<bool> ignoresLetterCase(const std::string& directory)
 {
+    // The folder's own times, put back once the probe is gone.
+    win32::Handle folder(::CreateFileA(directory.empty() ? "." : directory.c_str(),
+                                       FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    FILETIME accessed {};
+    FILETIME written {};
+    const bool timesKnown = folder.valid() && ::GetFileTime(folder.get(), nullptr, &accessed, &written);
     const std::string probe = makeProbe(directory);
     if (probe.empty())
         return std::nullopt;
@@ -603,6 +611,8 @@ std::optional<bool> ignoresLetterCase(const std::string& directory)
     }
     const bool found = ::GetFileAttributesA(other.c_str()) != INVALID_FILE_ATTRIBUTES;
     removeFile(probe);
+    if (timesKnown)
+        ::SetFileTime(folder.get(), nullptr, &accessed, &written);
     return found;
 }
 

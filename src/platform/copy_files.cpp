@@ -1,6 +1,7 @@
 #include "platform/copy_files.h"
 
 #include <random>
+#include <utility>
 
 namespace arvento::platform {
 
@@ -25,6 +26,34 @@ std::string copyTemporaryName()
     for (std::size_t i = 0; i < kRandomPart; ++i)
         name += kNameCharacters[pick(generator)];
     return name;
+}
+
+BackupFolder::~BackupFolder()
+{
+    close();
+}
+
+BackupFolder::BackupFolder(BackupFolder&& other) noexcept
+    : fd_(other.fd_)
+    , path_(std::move(other.path_))
+{
+    other.fd_ = -1;
+}
+
+BackupFolder& BackupFolder::operator=(BackupFolder&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        path_ = std::move(other.path_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool BackupFolder::isOpen() const
+{
+    return fd_ >= 0;
 }
 
 BackupTarget backupTarget(const std::string& path)

@@ -189,6 +189,7 @@ public:
 private:
     void discard();
     bool createIn(int dirFd, const std::string& directory, unsigned mode);
+    bool openInPlaceAt(int dirFd, const char* name);
 
     std::intptr_t fd_ = -1; // a descriptor, or a Windows handle
     int dirFd_ = -1; // POSIX: the backup directory, while the temporary file exists

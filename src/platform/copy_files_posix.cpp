@@ -125,34 +125,6 @@ void SourceFile::close()
     permissions_ = {};
 }
 
-BackupFolder::~BackupFolder()
-{
-    close();
-}
-
-BackupFolder::BackupFolder(BackupFolder&& other) noexcept
-    : fd_(other.fd_)
-    , path_(std::move(other.path_))
-{
-    other.fd_ = -1;
-}
-
-BackupFolder& BackupFolder::operator=(BackupFolder&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        fd_ = other.fd_;
-        path_ = std::move(other.path_);
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-bool BackupFolder::isOpen() const
-{
-    return fd_ >= 0;
-}
-
 void BackupFolder::close()
 {
     if (fd_ >= 0)
@@ -372,25 +344,19 @@ bool NewCopy::createIn(int dirFd, const std::string& directory, unsigned mode)
 
 bool NewCopy::openInPlace(const std::string& target)
 {
-    discard();
-    error_ = 0;
-    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        error_ = errno;
-        return false;
-    }
-    fd_ = fd;
-    inPlace_ = true;
-    return true;
+    return openInPlaceAt(AT_FDCWD, target.c_str());
 }
 
 bool NewCopy::openInPlace(const BackupFolder& folder, std::string_view name)
 {
+    return openInPlaceAt(static_cast<int>(folder.handle()), std::string(name).c_str());
+}
+
+bool NewCopy::openInPlaceAt(int dirFd, const char* name)
+{
     discard();
     error_ = 0;
-    const std::string entry(name);
-    const int fd = ::openat(static_cast<int>(folder.handle()), entry.c_str(),
-                            O_WRONLY | O_TRUNC | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::openat(dirFd, name, O_WRONLY | O_TRUNC | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         error_ = errno;
         return false;

@@ -202,33 +202,6 @@ SourcePermissions directoryPermissions(const std::string&)
     return {}; // attributes are not permissions here
 }
 
-BackupFolder::~BackupFolder()
-{
-    close();
-}
-
-BackupFolder::BackupFolder(BackupFolder&& other) noexcept
-    : fd_(other.fd_)
-    , path_(std::move(other.path_))
-{
-    other.fd_ = -1;
-}
-
-BackupFolder& BackupFolder::operator=(BackupFolder&& other) noexcept
-{
-    if (this != &other) {
-        fd_ = other.fd_;
-        path_ = std::move(other.path_);
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-bool BackupFolder::isOpen() const
-{
-    return fd_ >= 0;
-}
-
 void BackupFolder::close()
 {
     fd_ = -1;

@@ -31,21 +31,10 @@ bool classify(int dirFd, const dirent& e, EntryKind& kind)
     struct stat st {};
     if (::fstatat(dirFd, e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    if (S_ISLNK(st.st_mode)) {
-        // A link to a regular file takes part as that file, one to a
-        // directory as that directory; a dangling link not at all.
-        if (::fstatat(dirFd, e.d_name, &st, 0) != 0)
-            return false;
-        if (S_ISREG(st.st_mode)) {
-            kind = EntryKind::File;
-            return true;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            kind = EntryKind::Directory;
-            return true;
-        }
+    // A link to a regular file takes part as that file, one to a directory as
+    // that directory; a dangling link not at all.
+    if (S_ISLNK(st.st_mode) && ::fstatat(dirFd, e.d_name, &st, 0) != 0)
         return false;
-    }
     if (S_ISREG(st.st_mode)) {
         kind = EntryKind::File;
         return true;

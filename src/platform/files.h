@@ -54,6 +54,10 @@ std::int64_t fileSize(const std::string& path);
 class FileInfoReader {
 public:
     FileInfoReader() = default;
+    // Below linkFreeRoot (a backup root; itself reached as named) no link is
+    // followed: what is seen only through a link is no file, as a run never
+    // writes through one. (POSIX; on Windows links are followed.)
+    explicit FileInfoReader(std::string linkFreeRoot);
     ~FileInfoReader();
     FileInfoReader(const FileInfoReader&) = delete;
     FileInfoReader& operator=(const FileInfoReader&) = delete;
@@ -67,6 +71,8 @@ private:
     std::string directory_; // the directory held open; empty when none
     std::intptr_t handle_ = -1;
     std::string name_;
+    std::string root_; // linkFreeRoot without trailing separators
+    bool linkFree_ = false; // the directory held is the root or below it
 };
 
 // True when something exists at the path and it is not a directory.

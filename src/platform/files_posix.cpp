@@ -66,10 +66,41 @@ FileInfo fileInfo(const std::string& path)
     return regularFileInfo(st);
 }
 
+FileInfoReader::FileInfoReader(std::string linkFreeRoot)
+    : root_(std::move(linkFreeRoot))
+{
+    while (root_.size() > 1 && root_.back() == '/')
+        root_.pop_back();
+}
+
 FileInfoReader::~FileInfoReader()
 {
     close();
 }
+
+namespace {
+
+// The directory `below` (names separated by "/") inside the root, each name
+// opened inside the one before without following a link; -1 when there is
+// none that way.
+int openWithoutLinks(const std::string& root, std::string_view below)
+{
+    int fd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    std::string name;
+    while (fd >= 0 && !below.empty()) {
+        const std::size_t cut = below.find('/');
+        name.assign(below.substr(0, cut));
+        below = cut == std::string_view::npos ? std::string_view() : below.substr(cut + 1);
+        if (name.empty())
+            continue;
+        const int next = ::openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+} // namespace
 
 void FileInfoReader::close()
 {
@@ -89,6 +120,19 @@ FileInfo FileInfoReader::read(const std::string& path)
     if (handle_ < 0 || directory != directory_) {
         close();
         directory_.assign(directory);
+        const bool below = !root_.empty() && directory_.size() > root_.size() && directory_.starts_with(root_)
+                           && (directory_[root_.size()] == '/' || root_ == "/");
+        linkFree_ = below || (!root_.empty() && directory_ == root_);
+        if (below) {
+            const int fd = openWithoutLinks(root_, std::string_view(directory_).substr(root_.size()));
+            if (fd < 0) {
+                directory_.clear();
+                return {}; // missing, or only through a link: no file there
+            }
+            handle_ = fd;
+        }
+    }
+    if (handle_ < 0) {
         const int fd = ::open(directory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) {
             // No directory to hold (missing, not a directory): the full path
@@ -100,7 +144,7 @@ FileInfo FileInfoReader::read(const std::string& path)
     }
     name_.assign(path, cut + 1);
     struct stat st {};
-    if (::fstatat(static_cast<int>(handle_), name_.c_str(), &st, 0) != 0)
+    if (::fstatat(static_cast<int>(handle_), name_.c_str(), &st, linkFree_ ? AT_SYMLINK_NOFOLLOW : 0) != 0)
         return {};
     return regularFileInfo(st);
 }

@@ -80,6 +80,8 @@ FileInfo fileInfo(const std::string& path)
 
 // A directory handle does not make the file search cheaper, so each path is
 // asked about whole.
+FileInfoReader::FileInfoReader(std::string) {}
+
 FileInfoReader::~FileInfoReader() = default;
 
 void FileInfoReader::close() {}

@@ -90,7 +90,9 @@ private:
 
     void run()
     {
-        platform::FileInfoReader copies; // the paths come directory by directory
+        // The paths come directory by directory; below the backup root a copy
+        // seen only through a link is none, as the run would not write it.
+        platform::FileInfoReader copies(mapping_.backupRoot());
         std::string backup;
         for (;;) {
             Batch batch;

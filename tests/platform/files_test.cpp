@@ -154,6 +154,32 @@ TEST(FileInfoReader, SeesChangesBetweenReads)
     EXPECT_EQ(reader.read(dir / "later/f").size, 2);
 }
 
+#ifndef _WIN32
+TEST(FileInfoReader, BelowALinkFreeRootNoLinkIsFollowed)
+{
+    // The root itself may be a link; below it a linked folder or file is no
+    // file at all, while a reader without a root follows both.
+    TempDir dir;
+    test::writeFile(dir / "real/root/f", "12345");
+    test::writeFile(dir / "elsewhere/g", "123");
+    ASSERT_EQ(::symlink((dir / "real/root").c_str(), (dir / "root").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), (dir / "real/root/linked").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "elsewhere/g").c_str(), (dir / "real/root/g").c_str()), 0);
+    ASSERT_EQ(::mkdir((dir / "real/root/sub").c_str(), 0755), 0);
+    test::writeFile(dir / "real/root/sub/h", "1");
+    platform::FileInfoReader free(dir / "root/");
+    platform::FileInfoReader plain;
+    for (auto* reader : {&free, &plain}) {
+        SCOPED_TRACE(reader == &free ? "link-free" : "plain");
+        EXPECT_EQ(reader->read(dir / "root/f").size, 5);
+        EXPECT_EQ(reader->read(dir / "root/sub/h").size, 1);
+        EXPECT_EQ(reader->read(dir / "root/linked/g").size, reader == &free ? -1 : 3);
+        EXPECT_EQ(reader->read(dir / "root/g").size, reader == &free ? -1 : 3);
+        EXPECT_EQ(reader->read(dir / "elsewhere/g").size, 3); // outside the root
+    }
+}
+#endif
+
 TEST(FileInfo, SizeIsSixtyFourBit)
 {
     TempDir dir;

@@ -181,26 +181,27 @@ std::vector<Case> cases()
                    false,
                    {},
                    {"report sub/file.txt - a link stands in the destination", "backed up 1",
-                    "status 2 copy older sub/file.txt", "outside precious", "link kept link"},
+                    "status 2 no copy sub/file.txt", "outside precious", "link kept link"},
                    [](const Tree& t) {
                        return std::vector<std::string> {"outside " + test::readFile(t.dir / "outside/file.txt"),
                                                         "link kept " + modeOf(t.bak + "/sub").substr(0, 4)};
                    }});
-    all.push_back({"a link where a copy goes",
-                   [](Tree& t) {
-                       t.file("a.txt", "new content");
-                       test::writeFile(t.dir / "outside/a.txt", "precious");
-                       test::setMtime(t.dir / "outside/a.txt", kOld);
-                       test::makeDirs(t.bak);
-                       ASSERT_EQ(::symlink((t.dir / "outside/a.txt").c_str(), (t.bak + "/a.txt").c_str()), 0);
-                   },
-                   false,
-                   {},
-                   {"report a.txt - a link stands in the destination", "backed up 0", "status 2 copy older a.txt",
-                    "outside precious"},
-                   [](const Tree& t) {
-                       return std::vector<std::string> {"outside " + test::readFile(t.dir / "outside/a.txt")};
-                   }});
+    all.push_back(
+        {"a link where a copy goes, to a file just like its source",
+         [](Tree& t) {
+             // Through the link the copy would look current: it is no copy of ours.
+             t.file("a.txt", "same content");
+             test::writeFile(t.dir / "outside/a.txt", "same content");
+             test::setMtime(t.dir / "outside/a.txt", kNew);
+             test::makeDirs(t.bak);
+             ASSERT_EQ(::symlink((t.dir / "outside/a.txt").c_str(), (t.bak + "/a.txt").c_str()), 0);
+         },
+         false,
+         {},
+         {"report a.txt - a link stands in the destination", "backed up 0", "status 2 no copy a.txt", "link kept link"},
+         [](const Tree& t) {
+             return std::vector<std::string> {"link kept " + modeOf(t.bak + "/a.txt").substr(0, 4)};
+         }});
     all.push_back({"private, shared and runnable files and folders keep their modes",
                    [](Tree& t) {
                        t.file("private.txt", "p", 0600);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "present/run_checks.h"
 #include "sets/profile_file.h"
 #include "status/set_status.h"
 #include "ui/common/at_exit.h"
@@ -18,34 +19,14 @@
 
 namespace arvento::ui {
 
-namespace {
-
-QString directoryNotFound(const char* which)
-{
-    const QString kind = QString::fromLatin1(which);
-    return kind
-           + QStringLiteral(" Directory Not Found.\r\n"
-                            "\r\n"
-                            "Possible Reasons:\r\n"
-                            "\r\n"
-                            "1) Media not present. If removable media, please reinsert or reconnect.\r\n"
-                            "\r\n"
-                            "2) Directory Renamed or Moved by User.\r\n"
-                            "If this is the case, please right click on set name and chose edit set option.\r\n"
-                            "Select a different location on ")
-           + kind + QStringLiteral(" Directory.");
-}
-
-} // namespace
-
 QString SourceNotFoundMessage()
 {
-    return directoryNotFound("Source");
+    return QString::fromStdString(present::SourceNotFoundMessage());
 }
 
 QString DestinationNotFoundMessage()
 {
-    return directoryNotFound("Destination");
+    return QString::fromStdString(present::DestinationNotFoundMessage());
 }
 
 BackupSet TForm1::readSet(int row, const std::string& missingDate) const
@@ -116,7 +97,7 @@ void TForm1::ListView1DblClick()
     // made now agrees.
     if (RowImageIndex(row) == Current && (recheckRow(row, set) == Current || closing_)) {
         if (!closing_)
-            MessageDlgPos(QStringLiteral("Set is current!"), DlgType::Information, mbOK, MessageLeft(180),
+            MessageDlgPos(QString::fromLatin1(present::kSetIsCurrent), DlgType::Information, mbOK, MessageLeft(180),
                           MessageTop(180));
         return;
     }
@@ -132,8 +113,7 @@ void TForm1::ListView1DblClick()
         return;
     }
     if (set.sub != "yes" && set.sub != "no") {
-        MessageDlgPos(QStringLiteral("Please select whether to copy subdirectories in Source Directory to "
-                                     "Destination/Backup Directory."),
+        MessageDlgPos(QString::fromLatin1(present::kChooseSubdirectories),
                       DlgType::Information, mbOK, MessageLeft(-8), MessageTop(150));
         return;
     }
@@ -147,7 +127,7 @@ void TForm1::BitBtn1Click()
     AtExit refocus([this] { focusList(); });
     const int rows = ui_->ListView1->topLevelItemCount();
     if (rows == 0) {
-        MessageDlgPos(QStringLiteral("No backup sets !"), DlgType::Information, mbOK, MessageLeft(180),
+        MessageDlgPos(QString::fromLatin1(present::kNoBackupSets), DlgType::Information, mbOK, MessageLeft(180),
                       MessageTop(180));
         return;
     }
@@ -166,7 +146,7 @@ void TForm1::BitBtn1Click()
         }
     }
     if (allCurrent) {
-        MessageDlgPos(QStringLiteral("All sets are current !"), DlgType::Information, mbOK, MessageLeft(150),
+        MessageDlgPos(QString::fromLatin1(present::kAllSetsCurrent), DlgType::Information, mbOK, MessageLeft(150),
                       MessageTop(150));
         return;
     }
@@ -178,7 +158,7 @@ void TForm1::BitBtn1Click()
         if (!exist->first || !exist->second)
             continue;
         if (set.sub != "yes" && set.sub != "no") {
-            MessageDlgPos(QStringLiteral("Please select if you want to search in subdirestories !"),
+            MessageDlgPos(QString::fromLatin1(present::kChooseSubdirectoriesAll),
                           DlgType::Information, mbOK, MessageLeft(150), MessageTop(150));
             return;
         }

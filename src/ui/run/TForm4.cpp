@@ -17,6 +17,7 @@
 
 #include "platform/error.h"
 #include "platform/files.h"
+#include "present/run_checks.h"
 #include "ui/common/at_exit.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/enter_presses.h"
@@ -221,7 +222,7 @@ void TForm4::take(const run_event::PassNotStarted& refused)
     AtExit settled([this] { emit passEnded(); });
     if (!refused.error.empty())
         throw Error(refused.error);
-    MessageDlgPos(QStringLiteral("Not enough space on destionation drive !"), DlgType::Error, mbOK,
+    MessageDlgPos(QString::fromLatin1(present::kNotEnoughSpace), DlgType::Error, mbOK,
                   request_.messageOrigin.x() + 150, request_.messageOrigin.y() + 150);
     ui_->Button4->setEnabled(true);
 }
@@ -307,7 +308,7 @@ void TForm4::take(const run_event::Question& question)
 
 void TForm4::take(const run_event::DirectoryFailed& failed)
 {
-    ShowMessage(ShownPath("I can't create directory :" + failed.directory + "\r\nProcess aborted !"));
+    ShowMessage(ShownPath(present::DirectoryFailedMessage(failed.directory)));
 }
 
 void TForm4::take(const run_event::PassEnded& ended)

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "present/run_checks.h"
 #include "sets/profile_file.h"
+#include "sets/set_file.h"
 #include "status/set_status.h"
 #include "ui/common/at_exit.h"
 #include "ui/common/dialogs.h"
@@ -37,6 +38,15 @@ BackupSet TForm1::readSet(int row, const std::string& missingDate) const
 
 bool TForm1::runSet(int row, const BackupSet& set)
 {
+    // Held while the run window is open: a scheduled run of the same set
+    // (or another window) is kept out, and this one keeps out of theirs.
+    const SetRunLock running(setFile_.path(), set.id);
+    if (running.runningElsewhere()) {
+        // Where the run window (472 x 412) would have opened: centred over this window.
+        const QPoint at = frameGeometry().center() - QRect(0, 0, 472, 412).center();
+        MessageDlgPos(QString::fromLatin1(present::kRunningElsewhere), DlgType::Information, mbOK, at.x(), at.y());
+        return false;
+    }
     RunRequest request;
     request.set = set;
     request.caption = ui_->ListView1->topLevelItem(row)->text(0);
@@ -113,8 +123,8 @@ void TForm1::ListView1DblClick()
         return;
     }
     if (set.sub != "yes" && set.sub != "no") {
-        MessageDlgPos(QString::fromLatin1(present::kChooseSubdirectories),
-                      DlgType::Information, mbOK, MessageLeft(-8), MessageTop(150));
+        MessageDlgPos(QString::fromLatin1(present::kChooseSubdirectories), DlgType::Information, mbOK, MessageLeft(-8),
+                      MessageTop(150));
         return;
     }
     if (runSet(row, set))
@@ -158,8 +168,8 @@ void TForm1::BitBtn1Click()
         if (!exist->first || !exist->second)
             continue;
         if (set.sub != "yes" && set.sub != "no") {
-            MessageDlgPos(QString::fromLatin1(present::kChooseSubdirectoriesAll),
-                          DlgType::Information, mbOK, MessageLeft(150), MessageTop(150));
+            MessageDlgPos(QString::fromLatin1(present::kChooseSubdirectoriesAll), DlgType::Information, mbOK,
+                          MessageLeft(150), MessageTop(150));
             return;
         }
         // The row being run is the selected one while its window is open.

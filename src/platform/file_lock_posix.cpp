@@ -29,8 +29,7 @@ FileLock::FileLock(const std::string& path, Mode mode, Wait wait)
     if (wait == Wait::Try)
         operation |= LOCK_NB;
     int result;
-    while ((result = ::flock(fd, operation)) != 0 && errno == EINTR) {
-    }
+    while ((result = ::flock(fd, operation)) != 0 && errno == EINTR) {}
     if (result == 0) {
         handle_ = fd;
         state_ = State::Held;

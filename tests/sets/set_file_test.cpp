@@ -69,4 +69,3 @@ TEST(SetFile, OneRunOfASetAtATime)
 }
 
 } // namespace
-

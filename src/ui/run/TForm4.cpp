@@ -222,8 +222,8 @@ void TForm4::take(const run_event::PassNotStarted& refused)
     AtExit settled([this] { emit passEnded(); });
     if (!refused.error.empty())
         throw Error(refused.error);
-    MessageDlgPos(QString::fromLatin1(present::kNotEnoughSpace), DlgType::Error, mbOK,
-                  request_.messageOrigin.x() + 150, request_.messageOrigin.y() + 150);
+    MessageDlgPos(QString::fromLatin1(present::kNotEnoughSpace), DlgType::Error, mbOK, request_.messageOrigin.x() + 150,
+                  request_.messageOrigin.y() + 150);
     ui_->Button4->setEnabled(true);
 }
 

@@ -434,7 +434,7 @@ int benchStatus(const std::string& source, const std::string& destination, int r
 }
 
 // Follows the run window that Run set opens: when it is shown, when Start
-// becomes enabled, and (after Start) when Close comes back at the end of the pass.
+// becomes enabled, and (after Start) when the window says the pass has ended.
 class RunWatcher : public QObject {
 public:
     RunWatcher(GapMeter& gaps, bool pressStart)
@@ -455,6 +455,14 @@ protected:
                 form_ = form;
                 shown = Clock::now();
                 gaps_.begin();
+                QObject::connect(form, &TForm4::passEnded, form, [this, form] {
+                    if (!startPressed_ || finished)
+                        return;
+                    ended = Clock::now();
+                    entries = pendingOf(*form).count();
+                    overall = controls(*form).ProgressBar2->value();
+                    finish(form);
+                });
             }
         } else if (event->type() == QEvent::EnabledChange && form_) {
             if (watched == controls(*form_).Button4 && controls(*form_).Button4->isEnabled() && !started_) {
@@ -470,12 +478,6 @@ protected:
                 } else {
                     finish(form);
                 }
-            } else if (watched == controls(*form_).Button3 && controls(*form_).Button3->isEnabled() && startPressed_
-                       && !finished) {
-                ended = Clock::now();
-                entries = pendingOf(*form_).count();
-                overall = controls(*form_).ProgressBar2->value();
-                finish(form_);
             }
         }
         return false;

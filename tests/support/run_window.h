@@ -43,6 +43,8 @@ public:
         onEachFile(form, [this, &form] { values.push_back(controls(form).ProgressBar2->value()); });
     }
     std::vector<int> values;
+    // The bar as the last file was shown dealt with; -1 when none was.
+    int last() const { return values.empty() ? -1 : values.back(); }
 };
 
 } // namespace arvento::test

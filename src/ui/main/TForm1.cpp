@@ -338,7 +338,7 @@ void TForm1::setBusy(bool busy)
 
 void TForm1::checkRows(const std::vector<std::pair<int, BackupSet>>& rows)
 {
-    if (rows.empty())
+    if (rows.empty() || closing_)
         return;
     StatusCheck check;
     std::vector<BackupSet> sets;

@@ -87,7 +87,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Called before each row's status is worked out during a refresh; a
+    // Called before each row is read from the set file during a refresh; a
     // failure that escapes it ends the refresh as any other would.
     virtual void RowRefreshing(const std::string& setId);
 

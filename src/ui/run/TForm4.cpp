@@ -214,10 +214,14 @@ void TForm4::Button4Click()
     // Nothing closes the window while Start checks the room and stamps the date.
     ui_->Button3->setEnabled(false);
     session_->StartPass(PathBytes(RunDateText(QDateTime::currentDateTime())));
+    // The room query and the stamp may wait on a drive too.
+    driveWatch_.start();
 }
 
 void TForm4::take(const run_event::PassNotStarted& refused)
 {
+    driveWatch_.stop();
+    waitingLabel_->hide();
     ui_->Button3->setEnabled(true);
     AtExit settled([this] { emit passEnded(); });
     if (!refused.error.empty())

@@ -73,7 +73,8 @@ public:
 signals:
     // The listing is complete and shown.
     void listingEnded();
-    // A file of a pass has been dealt with; its entry is still at the top.
+    // A file of a pass has been dealt with and its entry is about to be taken
+    // off the list (it is still at the top).
     void fileDealtWith();
     // Start's work is over: the pass ended and is shown, or it never began.
     void passEnded();

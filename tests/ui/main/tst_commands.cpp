@@ -19,6 +19,8 @@
 #include "sets/set_file.h"
 #include "status/set_status.h"
 #include "support/gui_support.h"
+#include "support/held_file.h"
+#include "support/run_window.h"
 #include "support/set_files.h"
 #include "support/window_controls.h"
 #include "ui/common/dialogs.h"
@@ -44,19 +46,15 @@ bool listedRunWindow(QWidget* w)
 }
 
 // Drives the next run window: waits for its list, optionally presses Start
-// (with a probe run after each file), then Close.
-void onNextRunWindow(bool pressStart, QString* caption = nullptr, std::function<void(TForm4&)> probe = {})
+// and waits for the pass to end, then Close.
+void onNextRunWindow(bool pressStart, QString* caption = nullptr)
 {
     OnNextModalWhen(listedRunWindow, [=](QWidget* w) {
         auto* form = qobject_cast<TForm4*>(w);
         if (caption)
             *caption = form->windowTitle();
-        if (pressStart) {
-            if (probe)
-                QObject::connect(form, &TForm4::fileDealtWith, form, [form, probe] { probe(*form); });
-            controls(*form).Button4->click();
-            QVERIFY(QTest::qWaitFor([&] { return controls(*form).Button3->isEnabled(); }, 20000));
-        }
+        if (pressStart)
+            QVERIFY(startAndWaitForPass(*form));
         controls(*form).Button3->click();
     });
 }
@@ -68,8 +66,7 @@ void onNextRunWindows(int count, QStringList* captions)
     OnNextModalWhen(listedRunWindow, [=](QWidget* w) {
         auto* run = qobject_cast<TForm4*>(w);
         *captions << run->windowTitle();
-        controls(*run).Button4->click();
-        QVERIFY(QTest::qWaitFor([&] { return controls(*run).Button3->isEnabled(); }, 20000));
+        QVERIFY(startAndWaitForPass(*run));
         // Only now: while this window is open, it would be taken for the next.
         if (count > 1)
             onNextRunWindows(count - 1, captions);
@@ -235,10 +232,21 @@ private slots:
         open();
         QCOMPARE(form->RowImageIndex(0), int(NotCurrent));
         form->SelectRow(0);
-        // Stop/Pause while the first file is dealt with: the pass ends after it.
-        onNextRunWindow(true, nullptr, [](TForm4& run) {
-            if (controls(run).Button1->isEnabled())
-                controls(run).Button1->click();
+        // Stop/Pause while the first file is dealt with (held as the pass
+        // opens it): the pass ends after it.
+        HeldFile held(path("src/Work/a.txt"), HeldFile::Access::Open, 1);
+        if (!held.ok())
+            QSKIP("a file's opening cannot be held here (fanotify needs CAP_SYS_ADMIN)");
+        OnNextModalWhen(listedRunWindow, [&held](QWidget* w) {
+            auto* run = qobject_cast<TForm4*>(w);
+            QSignalSpy ended(run, &TForm4::passEnded);
+            controls(*run).Button4->click();
+            QVERIFY(
+                QTest::qWaitFor([&] { return held.holding() && controls(*run).Button1->isEnabled(); }, kRunWindowWait));
+            controls(*run).Button1->click();
+            held.release();
+            QVERIFY(!ended.isEmpty() || ended.wait(kRunWindowWait));
+            controls(*run).Button3->click();
         });
         form->ListView1DblClick();
         QVERIFY(test::exists(path("dst/Work/a.txt")));
@@ -527,10 +535,8 @@ private slots:
             test::OnNextModalWhen(listedRunWindow, [&, left](QWidget* w) {
                 auto* run = qobject_cast<TForm4*>(w);
                 captions << run->windowTitle();
-                if (left == 1) {
-                    controls(*run).Button4->click();
-                    QVERIFY(QTest::qWaitFor([&] { return controls(*run).Button3->isEnabled(); }, 20000));
-                }
+                if (left == 1)
+                    QVERIFY(startAndWaitForPass(*run));
                 if (left > 1)
                     answer(left - 1);
                 controls(*run).Button3->click();

@@ -322,7 +322,12 @@ private slots:
                 form->close();
         };
         form->FormActivate();
-        QVERIFY(controls(*form).ListView1->topLevelItemCount() <= 2);
+        // The refresh ends with the close: the status walks are not waited
+        // for, and no row shows a status.
+        const QTreeWidget* list = controls(*form).ListView1;
+        QVERIFY(list->topLevelItemCount() >= 2);
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            QVERIFY2(list->topLevelItem(row)->icon(0).isNull(), qPrintable(QString::number(row)));
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         form.reset();
         QVERIFY(QFile::exists(env->positionFile()));

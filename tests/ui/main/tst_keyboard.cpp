@@ -11,6 +11,7 @@
 #include "sets/profile_file.h"
 #include "status/set_status.h"
 #include "support/gui_support.h"
+#include "support/run_window.h"
 #include "support/set_files.h"
 #include "support/window_controls.h"
 #include "ui/help/TForm5.h"
@@ -88,8 +89,7 @@ private slots:
         form->SelectRow(1);
         OnNextModalWhen(listedRunWindow, [](QWidget* w) {
             auto& run = *qobject_cast<TForm4*>(w);
-            controls(run).Button4->click();
-            QVERIFY(QTest::qWaitFor([&] { return controls(run).Button3->isEnabled(); }, 20000));
+            QVERIFY(startAndWaitForPass(run));
             controls(run).Button3->click();
         });
         QTest::keyClick(list(), Qt::Key_Return, Qt::NoModifier); // nothing: Enter is not Run set
@@ -193,10 +193,11 @@ private slots:
             for (QPushButton* b : {c.Button4, c.Button1, c.Button3})
                 QVERIFY(!b->isDefault() && !b->autoDefault());
             // Enter on Start starts, Enter on Close closes.
+            QSignalSpy ended(&run, &TForm4::passEnded);
             c.Button4->setFocus();
             QTest::keyClick(c.Button4, Qt::Key_Return);
             QVERIFY(run.RunStarted());
-            QVERIFY(QTest::qWaitFor([&] { return c.Button3->isEnabled(); }, 20000));
+            QVERIFY(!ended.isEmpty() || ended.wait(kRunWindowWait));
             c.Button3->setFocus();
             QTest::keyClick(c.Button3, Qt::Key_Return);
         });

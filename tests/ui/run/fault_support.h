@@ -10,6 +10,7 @@
 
 #include "ui/run/TForm4.h"
 #include "support/gui_support.h"
+#include "support/run_window.h"
 #include "support/set_files.h"
 #include "support/window_controls.h"
 #include "support/temp_dir.h"
@@ -49,8 +50,7 @@ inline void onNextRunWindowStartAndClose()
         },
         [](QWidget* w) {
             auto* form = qobject_cast<ui::TForm4*>(w);
-            controls(*form).Button4->click();
-            QVERIFY(QTest::qWaitFor([&] { return controls(*form).Button3->isEnabled(); }, 60000));
+            QVERIFY(startAndWaitForPass(*form));
             controls(*form).Button3->click();
         });
 }

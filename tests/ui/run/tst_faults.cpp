@@ -133,10 +133,12 @@ private:
     // Created and listed as the opener and the window's showing do it.
     std::unique_ptr<TForm4> openWindow()
     {
-        auto form = std::make_unique<TForm4>(mainForm.get(), requestFor(*mainForm), state);
+        auto form = std::make_unique<TForm4>(mainForm.get(), requestFor(*mainForm));
         controls(*form).Button1->setEnabled(false);
         controls(*form).Button4->setEnabled(false);
         form->FormActivate();
+        if (!waitForListing(*form))
+            QTest::qFail("the listing did not end", __FILE__, __LINE__);
         return form;
     }
 
@@ -230,12 +232,13 @@ private slots:
         std::sort(expected.begin(), expected.end());
         QCOMPARE(listed, expected);
 
-        controls(*form).Button4->click();
+        OverallPerFile overall(*form);
+        QVERIFY(startAndWaitForPass(*form));
         QCOMPARE(texts(), QStringList());
         QCOMPARE(pendingOf(*form).count(), 0);
         QCOMPARE(buttons(*form), QStringLiteral("--C")); // finished
         QCOMPARE(controls(*form).ProgressBar2->value(), 100);
-        QCOMPARE(state.bytesDone, state.totalBytes);
+        QCOMPARE(overall.last(), 100); // every byte listed was accounted
         for (const std::string& name : names)
             verifyCopy(src + "/" + name, bak + "/" + name);
         verifyCopy(src + "/plain.bin", bak + "/link.bin");
@@ -270,7 +273,8 @@ private slots:
         auto form = openWindow();
         QCOMPARE(pendingEntries(*form),
                  (std::vector<std::string> {src + "/top.txt", deep + "/a", deep + "/ab", src + "/zz/after.txt"}));
-        controls(*form).Button4->click();
+        std::unique_ptr<OverallPerFile> overall = std::make_unique<OverallPerFile>(*form);
+        QVERIFY(startAndWaitForPass(*form));
 
         // The copy that cannot be created is skipped without a word and not
         // accounted; the run goes on to the end.
@@ -282,7 +286,7 @@ private slots:
         verifyCopy(src + "/zz/after.txt", bak + "/zz/after.txt");
         verifyCopy(src + "/top.txt", bak + "/top.txt");
         QCOMPARE(namesIn(backupDeep), std::vector<std::string> {"a"});
-        QCOMPARE(state.bytesDone, state.totalBytes - 17);
+        QCOMPARE(overall->last(), 66); // 50 bytes listed, 33 accounted: all but ab's 17
 
         // A destination a few bytes longer puts the backup directory itself
         // beyond the limit: a folder that cannot be made for its length,
@@ -294,14 +298,15 @@ private slots:
         form.reset();
         selectSet(longer);
         form = openWindow();
-        controls(*form).Button4->click();
+        overall = std::make_unique<OverallPerFile>(*form);
+        QVERIFY(startAndWaitForPass(*form));
         const std::string longDirectory = longer + "/" + deep.substr(src.size() - 4) + "/";
         QVERIFY(longDirectory.size() > limit);
         QCOMPARE(texts(), QStringList());
         QCOMPARE(buttons(*form), QStringLiteral("--C")); // finished
         verifyCopy(src + "/top.txt", longer + "/Docs/top.txt");
         verifyCopy(src + "/zz/after.txt", longer + "/Docs/zz/after.txt");
-        QCOMPARE(state.bytesDone, state.totalBytes - 12 - 17);
+        QCOMPARE(overall->last(), 42); // 21 of 50 bytes: neither a's 12 nor ab's 17
     }
 
     void sourcesThatChangeAfterListing()
@@ -325,7 +330,8 @@ private slots:
         QCOMPARE(::mkfifo((src + "/piped.txt").c_str(), 0666), 0); // opening it for reading would block
         for (int i = 0; i < 4; ++i)
             setNextAnswer(mrOk);
-        controls(*form).Button4->click();
+        OverallPerFile overall(*form);
+        QVERIFY(startAndWaitForPass(*form));
 
         // Each one that is no longer a file is reported and passed over.
         QCOMPARE(texts(), (QStringList {sourceGone(src + "/piped.txt"), sourceGone(src + "/swapped.txt"),
@@ -347,10 +353,10 @@ private slots:
         ::chmod((src + "/noread.txt").c_str(), 0644);
         if (readable) {
             verifyCopy(src + "/noread.txt", bak + "/noread.txt");
-            QCOMPARE(state.bytesDone, 20.0);
+            QCOMPARE(overall.last(), 36); // 20 of the 55 bytes listed
         } else {
             QVERIFY(!exists(bak + "/noread.txt"));
-            QCOMPARE(state.bytesDone, 2.0);
+            QCOMPARE(overall.last(), 4); // 2 of the 55 bytes listed
         }
         QCOMPARE(namesIn(bak),
                  (std::vector<std::string>(readable ? std::vector<std::string> {"a.txt", "gone", "noread.txt", "z.txt"}
@@ -374,7 +380,7 @@ private slots:
             auto form = openWindow();
             Immutable frozen(dst);
             setNextAnswer(mrOk);
-            controls(*form).Button4->click();
+            QVERIFY(startAndWaitForPass(*form));
             QCOMPARE(texts(), QStringList {shown("I can't create directory :" + bak + "/\r\nProcess aborted !")});
             QCOMPARE(pendingOf(*form).count(), 2);
             QCOMPARE(buttons(*form), QStringLiteral("-PC")); // halted
@@ -389,10 +395,11 @@ private slots:
         {
             auto form = openWindow();
             Immutable frozen(bak);
-            controls(*form).Button4->click();
+            OverallPerFile overall(*form);
+            QVERIFY(startAndWaitForPass(*form));
             QCOMPARE(texts(), QStringList());
             QCOMPARE(buttons(*form), QStringLiteral("--C")); // finished
-            QCOMPARE(state.bytesDone, 5.0);
+            QCOMPARE(overall.last(), 50); // a's 5 of the 10 bytes listed
         }
         verifyCopy(src + "/a.txt", bak + "/a.txt");
         QCOMPARE(namesIn(bak), std::vector<std::string> {"a.txt"});
@@ -410,13 +417,14 @@ private slots:
             QSKIP("the immutable attribute cannot be set here (file system or missing capability)");
         selectSet(dst);
         auto form = openWindow();
-        controls(*form).Button4->click();
+        OverallPerFile overall(*form);
+        QVERIFY(startAndWaitForPass(*form));
         QCOMPARE(texts(), QStringList());
         QCOMPARE(buttons(*form), QStringLiteral("--C"));
         QCOMPARE(readFile(bak + "/a.txt"), std::string("old a"));
         QCOMPARE(mtimeOf(bak + "/a.txt"), kOld);
         verifyCopy(src + "/b.txt", bak + "/b.txt");
-        QCOMPARE(state.bytesDone, 5.0);
+        QCOMPARE(overall.last(), 50); // b's 5 of the 10 bytes listed
         QCOMPARE(namesIn(bak), (std::vector<std::string> {"a.txt", "b.txt"}));
     }
 

@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(controls(*form).Label8->text(), zeroMegabytes());
         QCOMPARE(controls(*form).Label4->text(), QString());
         QCOMPARE(buttons(*form), QStringLiteral("--C"));
-        QCOMPARE(overall.values.back(), 100); // every byte listed was accounted
+        QCOMPARE(overall.last(), 100); // every byte listed was accounted
         QVERIFY(form->RunStarted());
         QVERIFY(shownMessages().empty());
 

@@ -32,6 +32,7 @@
 #include "sets/profile_file.h"
 #include "status/set_status.h"
 #include "support/gui_support.h"
+#include "support/held_file.h"
 #include "run_window_trees.h"
 #include "ui/main/TForm1.h"
 #include "ui/editor/TForm2.h"
@@ -54,12 +55,6 @@ void say(const std::string& line)
     (void)!::write(STDOUT_FILENO, text.data(), text.size());
 }
 
-[[noreturn]] void waitToBeKilled()
-{
-    for (;;)
-        ::pause();
-}
-
 int rowOf(const TForm1& main, const std::string& id)
 {
     for (int i = 0; !main.SetIdAt(i).empty(); ++i)
@@ -77,24 +72,16 @@ bool listedRunWindow(QWidget* w)
     return form && listed(form);
 }
 
-// Runs the set through the main window; once the copy of the large file has
-// written `threshold` bytes, tells the parent how far it got and waits inside
-// the copy loop to be killed.
-int childCopy(const SetFileLocation& sets, long long threshold)
+// Runs the set through the main window. The parent holds the copy in one of
+// its reads and kills this process there; a run that ends says so.
+int childCopy(const SetFileLocation& sets)
 {
     TForm1 main(sets);
     main.RefreshSetList();
     main.SelectRow(0);
-    OnNextModalWhen(listedRunWindow, [threshold](QWidget* w) {
+    OnNextModalWhen(listedRunWindow, [](QWidget* w) {
         auto* form = qobject_cast<TForm4*>(w);
-        // The per-file bar moves after every chunk read.
-        QObject::connect(controls(*form).ProgressBar1, &QProgressBar::valueChanged, form, [threshold](int value) {
-            if (value >= threshold) {
-                say("copying " + std::to_string(value));
-                waitToBeKilled();
-            }
-        });
-        controls(*form).Button4->click();
+        startAndWaitForPass(*form);
         controls(*form).Button3->click();
     });
     main.ListView1DblClick();
@@ -141,12 +128,15 @@ int childCommand(const SetFileLocation& sets, const std::string& command)
                 file.flush();
             }
             main.SelectRow(row);
-            RunState state;
             const RunRequest request {ReadSet(ProfileFile(sets.path()), kSetId), main.SelectedCaption(),
                                       main.frameGeometry().topLeft(), sets};
-            TForm4 form(&main, request, state);
+            TForm4 form(&main, request);
             form.FormActivate();
+            waitForListing(form);
+            // Start as such: the source holds no file, so the button stays disabled.
+            QSignalSpy ended(&form, &TForm4::passEnded);
             form.Button4Click();
+            ended.wait(kRunWindowWait);
         }
     }
 }
@@ -177,7 +167,8 @@ int childFullDisk(const SetFileLocation& sets, const std::string& destination)
         const std::string source = sourceDir + "/big.bin";
         fileAt(source, binaryContent(4u << 20, 5), kNew);
         setNextAnswer(mrOk); // the error box
-        controls(*form).Button4->click();
+        if (!startAndWaitForPass(*form))
+            say("the pass did not end");
         for (const ShownMessage& m : shownMessages()) {
             std::string text = m.text.toStdString();
             for (std::size_t at; (at = text.find_first_of("\r\n")) != std::string::npos;)
@@ -217,7 +208,7 @@ int childMain(int argc, char** argv)
     answerMessageBoxesFromTheQueue(); // an unexpected message box does not wait
     const SetFileLocation sets(argv[3]);
     if (mode == "copy")
-        return childCopy(sets, std::atoll(argv[4]));
+        return childCopy(sets);
     if (mode == "full")
         return childFullDisk(sets, argv[4]);
     return childCommand(sets, argv[4]);
@@ -371,15 +362,21 @@ private slots:
         fileAt(bak + "/big.bin", oldCopy, kOld);
         env->writeSetFile(section(kSetId, setBody({"Docs", src, dst, "yes", "*.*", "earlier"})));
 
-        // Killed while the copy is in hand.
+        // Killed while the copy is in hand: held in the read that follows
+        // the first `threshold` bytes, one chunk per read.
         const auto threshold = static_cast<long long>(fraction * kLargeFile);
-        Child child({"copy", env->setFile(), std::to_string(threshold)});
-        QVERIFY(child.started());
-        const std::string line = child.readLine();
-        QVERIFY2(line.rfind("copying ", 0) == 0, line.c_str());
-        QVERIFY(child.kill());
-        const long long written = std::atoll(line.c_str() + 8);
+        const long long chunksRead = (threshold + kCopyChunk - 1) / kCopyChunk;
+        const long long written = chunksRead * static_cast<long long>(kCopyChunk);
         QVERIFY(written >= threshold && written < static_cast<long long>(kLargeFile));
+        {
+            HeldFile held(src + "/big.bin", HeldFile::Access::Read, chunksRead + 1);
+            if (!held.ok())
+                QSKIP("a file's reading cannot be held here (fanotify needs CAP_SYS_ADMIN)");
+            Child child({"copy", env->setFile(), "-"});
+            QVERIFY(child.started());
+            QVERIFY2(QTest::qWaitFor([&] { return held.holding(); }, 60000), child.readLine(0).c_str());
+            QVERIFY(child.kill());
+        }
 
         // The old copy is untouched; the half-made copy lies beside it under
         // a hidden name of its own; the date stamp had reached the disk.

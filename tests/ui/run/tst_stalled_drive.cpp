@@ -1,10 +1,16 @@
-// The run window over a destination that stops answering: a real FUSE file
-// system (tests/support/stall_fs.c) holds every write until the test lets it
-// go. While the write is held the window keeps processing events and shows
-// what the worker got to, Stop is taken, and after a while Close is offered
-// with the path it waits for; once the drive answers again, the pass ends
-// with exact copies. Skipped where FUSE cannot be used.
+// The windows over a destination that stops answering: a real FUSE file
+// system (tests/support/stall_fs.c) holds every write, or every look-up,
+// until the test lets it go. While a write is held the run window keeps
+// processing events and shows what the worker got to, Stop is taken, and
+// after a while Close is offered with the path it waits for; once the drive
+// answers again, the pass ends with exact copies. While a look-up is held the
+// main window's refresh keeps the window's events going, shows itself busy,
+// and can be closed, leaving the stuck walk behind. The same file system
+// also stands in for a share that reports no size, onto which a run is not
+// refused. Skipped where FUSE cannot be used.
+#include <QGroupBox>
 #include <QLabel>
+#include <QTreeWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -17,6 +23,7 @@
 #include "support/set_files.h"
 #include "support/temp_dir.h"
 #include "support/window_controls.h"
+#include "ui/main/TForm1.h"
 #include "ui/run/TForm4.h"
 
 using namespace arvento;
@@ -77,6 +84,8 @@ private slots:
     void cleanup()
     {
         ::unlink((control + "/hold-write").c_str());
+        ::unlink((control + "/hold-lookup").c_str());
+        ::unlink((control + "/no-size").c_str());
         unmount();
         env.reset();
     }
@@ -148,6 +157,81 @@ private slots:
             QCOMPARE(readFile(backing + "/Docs/" + name), readFile(src + "/" + name));
         QCOMPARE(shownMessages().size(), std::size_t {0});
         c.Button3->click();
+    }
+    void theMainWindowAnswersWhileItsStatusWalkWaitsForTheDrive()
+    {
+        writeFile(src + "/a.txt", "alpha");
+        env->writeSetFile(setSection(kId, SetKeys("Docs", src, mount, "yes", "*.*", "01/02/2003")));
+        TForm1 form(env->sets());
+        const auto& c = controls(form);
+        writeFile(control + "/hold-lookup", "");
+        // The checks run while the refresh waits for its walk, from the
+        // window's own event loop.
+        bool sawBusy = false;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, &form, [&] {
+            if (!exists(control + "/held"))
+                return;
+            sawBusy = c.GroupBox1->title() == QStringLiteral("Sets - Calculating ...") && !c.ListView1->isEnabled()
+                      && c.BitBtn1->isHidden();
+            ::unlink((control + "/hold-lookup").c_str());
+            probe.stop();
+        });
+        probe.start(10);
+        form.FormActivate();
+        QVERIFY(sawBusy);
+        QCOMPARE(c.GroupBox1->title(), QStringLiteral("Sets"));
+        QVERIFY(c.ListView1->isEnabled());
+        QCOMPARE(form.RowImageIndex(0), 2); // not current: a.txt has no copy
+        QVERIFY(!form.WorkLeftBehind());
+    }
+
+    void closingTheMainWindowLeavesAStuckWalkBehind()
+    {
+        writeFile(src + "/a.txt", "alpha");
+        env->writeSetFile(setSection(kId, SetKeys("Docs", src, mount, "yes", "*.*", "01/02/2003")));
+        TForm1 form(env->sets());
+        form.show();
+        writeFile(control + "/hold-lookup", "");
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, &form, [&] {
+            if (exists(control + "/held")) {
+                closer.stop();
+                form.close();
+            }
+        });
+        closer.start(10);
+        form.FormActivate(); // returns once the window closes
+        QVERIFY(!form.isVisible());
+        QVERIFY(form.WorkLeftBehind());
+        // The drive answers at last: the walk ends on its own.
+        ::unlink((control + "/hold-lookup").c_str());
+        QTRY_VERIFY_WITH_TIMEOUT(!form.WorkLeftBehind(), 20000);
+    }
+    void aDestinationThatReportsNoSizeIsNotRefused()
+    {
+        writeFile(src + "/a.txt", "six b.");
+        env->writeSetFile(setSection(kId, SetKeys("Docs", src, mount)));
+        // A share that gives no size: 0 blocks in all, 0 free.
+        writeFile(control + "/no-size", "");
+        RunRequest request;
+        request.set.id = kId;
+        request.set.name = "Docs";
+        request.set.source = src;
+        request.set.destination = mount;
+        request.set.filter = "*.*";
+        request.set.sub = "yes";
+        request.caption = QStringLiteral("Docs");
+        request.setFile = env->sets();
+        TForm4 form(nullptr, request);
+        form.show();
+        QTRY_VERIFY_WITH_TIMEOUT(form.property("listed").toBool(), 20000);
+        QSignalSpy ended(&form, &TForm4::passEnded);
+        controls(form).Button4->click();
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(shownMessages().size(), std::size_t {0});
+        QCOMPARE(readFile(backing + "/Docs/a.txt"), std::string("six b."));
+        controls(form).Button3->click();
     }
 };
 

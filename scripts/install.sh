@@ -3,8 +3,7 @@
 #
 #   bash scripts/install.sh [FOLDER]              install (FOLDER: ~/.local/opt/arvento)
 #   bash scripts/install.sh --uninstall [FOLDER]  remove what the install put in place
-#   bash scripts/install.sh --timer DAILY|HOURLY|OFF [FOLDER]
-#                                                 run every set on a schedule, or no longer
+#   bash scripts/install.sh --timer WHEN [FOLDER] run every set DAILY or HOURLY; OFF: no longer
 #
 # --timer writes a systemd user service and timer (arvento-backup.service and
 # .timer under ~/.config/systemd/user, or $XDG_CONFIG_HOME) that run the
@@ -30,7 +29,7 @@ record_name=installed-files.txt
 app_id=org.arvento.Arvento
 
 usage() {
-  sed -n '4,7p' "$0" | sed 's/^# *//' >&2
+  sed -n '4,6p' "$0" | sed 's/^# *//' >&2
   echo "Option: --build-dir DIR  install the program already built in DIR" >&2
   exit 2
 }

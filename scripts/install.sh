@@ -195,6 +195,11 @@ if [ "$uninstall" -eq 1 ]; then
   fi
   remove_listed < "$record"
   rm -f -- "$record"
+  # The program's empty lock files beside the set file (arvento.ini.lock,
+  # one per set that ran); they are made again when needed.
+  for lock in "$folder"/arvento.ini.lock "$folder"/arvento.ini.*.lock; do
+    if [ -f "$lock" ] && [ ! -L "$lock" ] && [ ! -s "$lock" ]; then rm -f -- "$lock"; fi
+  done
   rmdir -- "$folder" 2>/dev/null || true
   refresh_desktop
   echo "Arvento is removed from $folder and from the menu."

@@ -208,16 +208,28 @@ void TForm1::watchSetFile()
     setFileChanged_ = new QTimer(this);
     setFileChanged_->setSingleShot(true);
     connect(setFileChanged_, &QTimer::timeout, this, [this] { Guard([this] { takeSetFileChange(); }); });
+    std::string file;
+    try {
+        file = setFile_.path();
+    } catch (const Error&) {
+        return; // the refresh reports it, once
+    }
     setFileWatch_ = new QFileSystemWatcher(this);
-    const QString path = QFile::decodeName(QByteArray::fromStdString(setFile_.path()));
-    connect(setFileWatch_, &QFileSystemWatcher::fileChanged, this, [this, path] {
+    watchedPath_ = QFile::decodeName(QByteArray::fromStdString(file));
+    connect(setFileWatch_, &QFileSystemWatcher::fileChanged, this, [this] {
         // A change is renamed into place: the watch went with the old file.
-        if (!setFileWatch_->files().contains(path))
-            setFileWatch_->addPath(path);
+        keepWatching();
         // A save comes as several notices; they are taken together.
         setFileChanged_->start(100);
     });
-    setFileWatch_->addPath(path);
+    keepWatching();
+}
+
+void TForm1::keepWatching()
+{
+    // Also a set file that did not exist yet when the window opened.
+    if (setFileWatch_ && !setFileWatch_->files().contains(watchedPath_) && QFileInfo::exists(watchedPath_))
+        setFileWatch_->addPath(watchedPath_);
 }
 
 void TForm1::takeSetFileChange()
@@ -377,6 +389,7 @@ void TForm1::RefreshSetList()
         focusList(currentId);
     });
 
+    keepWatching();
     ui_->ListView1->clear();
     std::vector<std::pair<int, BackupSet>> rows;
     {

@@ -125,6 +125,7 @@ private:
     // rows whose date changed show it and are checked again, once no
     // command or other window is in the way.
     void watchSetFile();
+    void keepWatching();
     void takeSetFileChange();
     // Whether both directories exist, looked at on a worker thread; none
     // when the window closed meanwhile.
@@ -144,6 +145,7 @@ private:
     Anchors* formAnchors_ = nullptr;
     Anchors* groupAnchors_ = nullptr;
     QFileSystemWatcher* setFileWatch_ = nullptr;
+    QString watchedPath_;
     QTimer* setFileChanged_ = nullptr;
     int busy_ = 0;
     bool activated_ = false;

@@ -709,6 +709,25 @@ private slots:
         QVERIFY(shownMessages().empty());
     }
 
+    void aSetFileMadeAfterTheWindowOpenedIsWatchedToo()
+    {
+        const std::string id = "E0000000-0000-0000-0000-000000000004";
+        test::makeDirs(path("src/Docs"));
+        test::makeDirs(path("dst"));
+        openShown(0);
+        // The editor's first save makes the file and refreshes the list.
+        env->writeSetFile(section(id, setBody({"Docs", path("src/Docs"), path("dst"), "yes", "*.*", ""})));
+        form->FormActivate();
+        QCOMPARE(controls(*form).ListView1->topLevelItemCount(), 1);
+        {
+            ProfileFile file(env->setFile());
+            file.WriteString(id, "date", "15/12/2026 23:00:00");
+            file.flush();
+        }
+        QTRY_COMPARE(controls(*form).ListView1->topLevelItem(0)->text(1), QStringLiteral("15/12/2026 23:00:00"));
+        QTRY_COMPARE(form->RowImageIndex(0), int(Current));
+    }
+
     void exploreOpensTheDirectoryWithoutAWordWhenItFails()
     {
         test::makeDirs(path("src/One"));

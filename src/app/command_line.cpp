@@ -553,7 +553,8 @@ std::string helpEpilogue()
 {
     return "\n"
            "Without options the window starts. A set is named by its name or by its\n"
-           "identifier (the section name in arvento.ini, as --list shows on request).\n"
+           "identifier (its section name in arvento.ini; when sets share a name,\n"
+           "--run lists their identifiers).\n"
            "\n"
            "--list prints one line per set: name, status, reason, source,\n"
            "destination, last run. On a terminal it is a table; otherwise the values\n"

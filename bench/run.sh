@@ -7,6 +7,8 @@
 #   bash bench/run.sh          the table
 #   bash bench/run.sh --tsv    only the rows, tab-separated, on standard output
 #   bash bench/run.sh --large  also the million-file cases (or BENCH_LARGE=1)
+#   bash bench/run.sh --only responsiveness
+#                              only the responsiveness rows (20 to 22), quickly
 #
 # Installs the Debian packages it needs (only those missing), builds the
 # benchmark programs into ./build-bench, makes the fixture trees in a temporary
@@ -21,18 +23,31 @@
 # benchmark may drop it: root, and the kernel's switch writable), a run next
 # to `rsync -a` + `sync`, and a whole pass over the first tree. It needs about
 # 25 GB in the temporary directory and takes half an hour or more.
+#
+# The responsiveness rows (after the others, or alone with --only) run the real
+# program under Xvfb and openbox on destinations that stop answering for a
+# while (stall_fs, sshfs to a private sshd, fusefat) and report the longest
+# time its event loop stayed silent, by window-manager pings (ping_probe).
+# They need /dev/fuse, and root for the sshd; where those are missing the rows
+# say they were left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tsv=0
 large=${BENCH_LARGE:-0}
-for arg in "$@"; do
-  case "$arg" in
+only=
+usage() { echo "usage: bash bench/run.sh [--tsv] [--large] [--only responsiveness]" >&2; exit 2; }
+while [ $# -gt 0 ]; do
+  case "$1" in
     --tsv) tsv=1 ;;
     --large) large=1 ;;
-    *) echo "usage: bash bench/run.sh [--tsv] [--large]" >&2; exit 2 ;;
+    --only) [ $# -ge 2 ] || usage; only=$2; shift ;;
+    --only=*) only=${1#--only=} ;;
+    *) usage ;;
   esac
+  shift
 done
+case "$only" in "" | responsiveness) ;; *) usage ;; esac
 [ "$large" = 1 ] || large=0
 
 # Figures in one form whatever the user's locale (and a UTF-8 one for Qt).
@@ -43,14 +58,23 @@ say() { echo "bench: $*" >&2; }
 
 # --- packages and build -----------------------------------------------------------
 bash scripts/install-missing.sh cmake make g++ pkgconf \
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev rsync >&2
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev rsync \
+  libx11-dev libfuse3-dev fuse3 xvfb xauth xdotool openbox fonts-dejavu-core x11-utils procps \
+  fusefat dosfstools sshfs openssh-server openssh-client >&2
 
 say "building"
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARVENTO_BUILD_TESTS=OFF >&2
-cmake --build build-bench -j "$jobs" --target arvento_bench raw_copy >&2
+if [ "$only" = responsiveness ]; then
+  cmake --build build-bench -j "$jobs" --target arvento ping_probe stall_fs >&2
+else
+  cmake --build build-bench -j "$jobs" --target arvento_bench raw_copy arvento ping_probe stall_fs >&2
+fi
 bench=$PWD/build-bench/bench/arvento_bench
 raw_copy=$PWD/build-bench/bench/raw_copy
+program=$PWD/build-bench/arvento
+ping_probe=$PWD/build-bench/bench/ping_probe
+stall_fs=$PWD/build-bench/bench/stall_fs
 
 # --- fixtures ---------------------------------------------------------------------
 work=$(mktemp -d "${TMPDIR:-/tmp}/arvento-bench-XXXXXX")
@@ -58,6 +82,339 @@ trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime"
 log=$work/bench.log
+
+# --- 20 to 22: responsiveness ------------------------------------------------------
+# The real program under Xvfb and openbox, driven by the keyboard as a user
+# would (the run set from the context menu, Start, Close), backing up a tree
+# of BENCH_RESP_FILES files (default 2,000) onto a destination that stops
+# answering for a while: (20) stall_fs over a temporary directory with one
+# write held 4 s, (21) sshfs to a private sshd on the loopback whose processes
+# are stopped 10 s mid-copy, (22) a FAT32 image through fusefat, which is slow
+# by itself and reports no size (a program whose free-space check refuses
+# such a drive gets "refused" in that row). ping_probe pings the main window from the start (the start-up
+# status check) until the run window shows, then the run window until it
+# closes; each row is the longest time a ping waited, that is, the longest the
+# program's event loop stayed silent. BENCH_RESP_ROUNDS rounds (default 1),
+# the median of each round's longest. Appends its rows to $1 and a note to $2.
+# Runs in a subshell of its own, so its display, mounts, sshd and traps end
+# with it; a case that cannot run here says so in its row.
+responsiveness() (
+  set +e
+  # The image tools live in sbin, which a plain user's PATH may lack.
+  export PATH="$PATH:/usr/sbin:/sbin"
+  rows_out=$1 notes_out=$2
+  files=${BENCH_RESP_FILES:-2000}
+  resp_rounds=${BENCH_RESP_ROUNDS:-1}
+  R=$work/resp
+  mkdir -p "$R"
+  rlog=$R/resp.log
+  names=("20 longest silence, stall_fs, one write stalled 4 s, ms"
+    "21 longest silence, sshfs, server stopped 10 s mid-copy, ms"
+    "22 longest silence, fusefat FAT32 image, ms")
+  kinds=(stall sshfs fat)
+  made_privsep=0 sshd_pid= app_pid= main_probe= run_probe= wm_pid= xvfb_pid=
+  mounts=()
+
+  left_out() { printf '%s\tleft out\t-\t-\t<= 100 ms\t-\n' "$1" >>"$rows_out"; }
+  all_left_out() {
+    say "responsiveness left out: $1"
+    local n
+    for n in "${names[@]}"; do left_out "$n"; done
+    printf 'Cases 20 to 22 were left out: %s.\n' "$1" >>"$notes_out"
+    exit 0
+  }
+  unmount() {
+    mountpoint -q "$1" 2>/dev/null || return 0
+    fusermount3 -u "$1" 2>/dev/null || fusermount -u "$1" 2>/dev/null || umount -l "$1" 2>/dev/null
+  }
+  # The sshd listening here and every process it forked for the connection.
+  sshd_tree() {
+    local p=$1 c
+    echo "$p"
+    for c in $(pgrep -P "$p"); do sshd_tree "$c"; done
+  }
+  stop_app() {
+    local p
+    for p in $run_probe $main_probe; do kill -TERM "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
+    run_probe= main_probe=
+    if [ -n "$app_pid" ]; then
+      kill -CONT "$app_pid" 2>/dev/null; kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null
+      app_pid=
+    fi
+  }
+  cleanup() {
+    rm -f "$R"/sf-ctl/hold-* "$R/sf-ctl/stall-write-once-ms" 2>/dev/null
+    [ -n "$sshd_pid" ] && kill -CONT $(sshd_tree "$sshd_pid") 2>/dev/null
+    stop_app
+    local m
+    for m in "${mounts[@]}"; do unmount "$m"; done
+    if [ -n "$sshd_pid" ]; then kill $(sshd_tree "$sshd_pid") 2>/dev/null; wait "$sshd_pid" 2>/dev/null; fi
+    [ "$made_privsep" = 1 ] && rmdir /run/sshd 2>/dev/null
+    kill ${wm_pid:-} ${xvfb_pid:-} 2>/dev/null
+    wait 2>/dev/null
+  }
+  trap cleanup EXIT
+  trap 'exit 130' INT TERM HUP
+
+  # What every case needs: FUSE and the X session.
+  [ -c /dev/fuse ] && [ -r /dev/fuse ] && [ -w /dev/fuse ] || all_left_out "no usable /dev/fuse"
+  for tool in fusermount3 Xvfb openbox xdotool; do
+    command -v "$tool" >/dev/null || all_left_out "$tool is not installed"
+  done
+  [ -x "$ping_probe" ] && [ -x "$stall_fs" ] && [ -x "$program" ] || all_left_out "ping_probe, stall_fs or arvento was not built"
+
+  say "responsiveness: a tree of $files files"
+  src=$R/home/Tree
+  mkdir -p "$src" "$R/bin" "$R/config" "$R/home-user"
+  head -c 16384 /dev/urandom >"$R/block"
+  # 50 files a folder, of 1 to 16 KiB.
+  made=0
+  for ((d = 0; made < files; d++)); do
+    mkdir -p "$src/d$d"
+    for ((f = 0; f < 50 && made < files; f++, made++)); do
+      head -c $((1024 + (made * 7919) % 15360)) "$R/block" >"$src/d$d/f$f.dat"
+    done
+  done
+  cp "$program" "$R/bin/arvento"
+
+  . scripts/x_session.sh
+  export XDG_CONFIG_HOME=$R/config HOME=$R/home-user
+  start_x_session "$R"
+
+  # Files copied so far, counted where the drive keeps them (not through the
+  # mount, which would compete with the program for it).
+  copied() { find "$1" -type f ! -name '.*' 2>/dev/null | wc -l; }
+
+  # Ended, or a zombie not collected yet.
+  gone() {
+    local state
+    state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d ' ' -f 1)
+    [ -z "$state" ] || [ "$state" = Z ]
+  }
+  # The program or the display ended under the run: no use waiting on keys.
+  broken() {
+    if gone "$xvfb_pid"; then reason="the X server ended"; return 0; fi
+    if gone "$app_pid"; then reason="the program ended"; return 0; fi
+    return 1
+  }
+
+  # A message box (its kind as title, or an error escaped to the program's
+  # title) means the run did not go as a user's would.
+  message_box() {
+    [ -n "$(window '^(Error|Warning|Information|Confirmation)$')" ] ||
+      [ "$(xdotool search --onlyvisible --name '^Arvento 2\.3$' 2>/dev/null | wc -l)" -gt 1 ]
+  }
+
+  # One run onto $1 (the mount); $2 is where the copies are counted during
+  # the run ("" for none), $3 what happens mid-copy (none, stall, sshd).
+  # Sets result to "<start-up ms> <run window ms> <files copied>", or reason
+  # and returns 1. (Not in a subshell: the processes it starts stay known.)
+  one_run() {
+    local drive=$1 count_dir=$2 action=$3 main run stamp i n=0
+    result= reason= outcome=failed
+    : >"$R/main.ms"; : >"$R/run.ms"
+    printf '[%s]\r\nsetname=Tree\r\nsource=%s\r\nsub=yes\r\nfilter=*.*\r\ndestination=%s\r\n' \
+      "5D0C6B2A-3E4F-4A1B-9C8D-7E6F5A4B3C2D" "$src" "$drive" >"$R/bin/arvento.ini"
+    "$R/bin/arvento" 2>>"$rlog" &
+    app_pid=$!
+    "$ping_probe" -q -p "$app_pid" -n '^Arvento 2\.3$' >"$R/main.ms" 2>>"$rlog" &
+    main_probe=$!
+    main=$(wait_for '^Arvento 2\.3$' 120) || { reason="the main window did not show"; return 1; }
+    sleep 1
+    xdotool windowactivate --sync "$main" 2>/dev/null
+    run=
+    for _ in $(seq 5); do
+      broken && return 1
+      xdotool key Home key Menu; sleep 0.5; xdotool key r
+      run=$(wait_for '^Tree$' 60) && break
+      xdotool key Escape
+    done
+    [ -n "$run" ] || { broken || reason="the run window did not open"; return 1; }
+    # The run window is pinged from here on; the main window's probe ends
+    # once the other has begun, so no moment goes unwatched.
+    "$ping_probe" -q "$run" >"$R/run.ms" 2>>"$rlog" &
+    run_probe=$!
+    sleep 0.1
+    kill -TERM "$main_probe"; wait "$main_probe"; main_probe=
+    # Start is enabled once the listing has ended; Start writes the run's date
+    # into the set file before the pass.
+    stamp=$(grep '^date=' "$R/bin/arvento.ini")
+    for i in $(seq 3000); do
+      [ "$(grep '^date=' "$R/bin/arvento.ini")" != "$stamp" ] && break
+      broken && return 1
+      if message_box; then
+        # Start refused the run: a free-space check taking a drive that
+        # reports no size for a full one does.
+        outcome=refused reason="Start showed a message box instead of starting the pass"
+        [ "$(stat -f -c %b "$drive" 2>/dev/null)" = 0 ] && reason="$reason; the drive reports no size (0 blocks)"
+        return 1
+      fi
+      xdotool key alt+s; sleep 0.2
+    done
+    [ "$i" -lt 3000 ] || { reason="Start did not start the pass"; return 1; }
+    if [ "$action" != none ]; then
+      # Mid-copy: once a tenth of the files are there.
+      for i in $(seq 6000); do
+        n=$(copied "$count_dir"); [ "$n" -ge $((files / 10)) ] && break
+        [ -z "$(window '^Tree$')" ] && break
+        broken && return 1
+        sleep 0.1
+      done
+      case $action in
+        stall)
+          echo 4000 >"$R/sf-ctl/stall-write-once-ms"
+          say "responsiveness: one write stalled 4 s after $n files" ;;
+        sshd)
+          say "responsiveness: sshd stopped 10 s after $n files"
+          local pids
+          pids=$(sshd_tree "$sshd_pid")
+          kill -STOP $pids; sleep 10; kill -CONT $pids ;;
+      esac
+    fi
+    # Close is enabled once the pass has ended (and flushed): press it until
+    # the window goes. A message box fails the run.
+    for i in $(seq 4800); do
+      broken && return 1
+      if message_box; then reason="a message box showed"; break; fi
+      xdotool key alt+c; sleep 0.25
+      [ -z "$(window '^Tree$')" ] && break
+    done
+    [ -z "$reason" ] || return 1
+    [ -z "$(window '^Tree$')" ] || { reason="the run window did not close"; return 1; }
+    kill -TERM "$run_probe" 2>/dev/null; wait "$run_probe"; run_probe=
+    if [ "$action" = stall ] && [ -e "$R/sf-ctl/stall-write-once-ms" ]; then
+      reason="the pass ended before the stalled write"; return 1
+    fi
+    xdotool windowactivate --sync "$main" 2>/dev/null; xdotool key alt+F4
+    for _ in $(seq 150); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    stop_app
+    result="$(cat "$R/main.ms") $(cat "$R/run.ms") $(copied "$drive/Tree")"
+  }
+
+  # Makes the destination of a kind, runs the rounds on it, appends its row.
+  for k in 0 1 2; do
+    kind=${kinds[$k]} name=${names[$k]}
+    : >"$R/$kind.ms"
+    reason= outcome="left out"
+    for ((round = 0; round < resp_rounds; round++)); do
+      outcome="left out"
+      case $kind in
+        stall)
+          rm -rf "$R/sf-back"; mkdir -p "$R/sf-back" "$R/sf-mnt" "$R/sf-ctl"
+          "$stall_fs" "$R/sf-back" "$R/sf-mnt" "$R/sf-ctl" 2>>"$rlog" || { reason="stall_fs did not mount"; break; }
+          mounts+=("$R/sf-mnt"); drive=$R/sf-mnt count_dir=$R/sf-back/Tree action=stall ;;
+        sshfs)
+          if [ -z "$sshd_pid" ]; then
+            command -v sshfs >/dev/null && [ -x /usr/sbin/sshd ] || { reason="sshfs or openssh-server is not installed"; break; }
+            case $R in *,*) reason="the temporary directory's name holds a comma"; break ;; esac
+            if [ ! -d /run/sshd ]; then
+              # sshd wants its privilege separation directory, which its service makes.
+              mkdir -m 755 /run/sshd 2>/dev/null && made_privsep=1 || { reason="cannot make /run/sshd (not root?)"; break; }
+            fi
+            mkdir -p "$R/ssh" "$R/ssh-remote" "$R/ssh-mnt"
+            ssh-keygen -q -t ed25519 -N '' -f "$R/ssh/host_key" </dev/null
+            ssh-keygen -q -t ed25519 -N '' -f "$R/ssh/user_key" </dev/null
+            cp "$R/ssh/user_key.pub" "$R/ssh/authorized_keys"
+            for _ in $(seq 10); do
+              port=$((20000 + RANDOM % 40000))
+              printf '%s\n' "Port $port" "ListenAddress 127.0.0.1" "HostKey $R/ssh/host_key" \
+                "AuthorizedKeysFile $R/ssh/authorized_keys" "PidFile none" "PermitRootLogin prohibit-password" \
+                "PasswordAuthentication no" "KbdInteractiveAuthentication no" "UsePAM no" "StrictModes no" \
+                "Subsystem sftp internal-sftp" "LogLevel INFO" >"$R/ssh/sshd_config"
+              : >"$R/ssh/sshd.log"
+              /usr/sbin/sshd -D -e -f "$R/ssh/sshd_config" 2>"$R/ssh/sshd.log" &
+              sshd_pid=$!
+              for _ in $(seq 100); do
+                grep -q 'Server listening' "$R/ssh/sshd.log" && break
+                kill -0 "$sshd_pid" 2>/dev/null || break
+                sleep 0.1
+              done
+              grep -q 'Server listening' "$R/ssh/sshd.log" && break
+              kill "$sshd_pid" 2>/dev/null; wait "$sshd_pid" 2>/dev/null; sshd_pid=
+            done
+            [ -n "$sshd_pid" ] || { reason="the private sshd did not start ($(tail -n 1 "$R/ssh/sshd.log"))"; break; }
+            echo "[127.0.0.1]:$port $(cut -d ' ' -f 1,2 "$R/ssh/host_key.pub")" >"$R/ssh/known_hosts"
+          fi
+          rm -rf "$R/ssh-remote"; mkdir -p "$R/ssh-remote"
+          sshfs -F /dev/null -p "$port" -o IdentityFile="$R/ssh/user_key" -o IdentitiesOnly=yes \
+            -o UserKnownHostsFile="$R/ssh/known_hosts" -o GlobalKnownHostsFile=/dev/null \
+            -o StrictHostKeyChecking=yes -o BatchMode=yes \
+            "root@127.0.0.1:$R/ssh-remote" "$R/ssh-mnt" 2>>"$rlog" || { reason="sshfs did not mount"; break; }
+          mounts+=("$R/ssh-mnt"); drive=$R/ssh-mnt count_dir=$R/ssh-remote/Tree action=sshd ;;
+        fat)
+          command -v fusefat >/dev/null && command -v mkfs.vfat >/dev/null || { reason="fusefat or dosfstools is not installed"; break; }
+          rm -f "$R/fat.img"; mkdir -p "$R/fat-mnt"
+          truncate -s 256M "$R/fat.img"
+          mkfs.vfat -F 32 "$R/fat.img" >/dev/null 2>&1 || { reason="cannot make the FAT32 image"; break; }
+          fusefat -o rw+ "$R/fat.img" "$R/fat-mnt" >/dev/null 2>&1 || { reason="fusefat did not mount"; break; }
+          mounts+=("$R/fat-mnt"); drive=$R/fat-mnt count_dir= action=none ;;
+      esac
+      for _ in $(seq 100); do mountpoint -q "$drive" && break; sleep 0.1; done
+      mountpoint -q "$drive" || { reason="$kind did not mount"; break; }
+      say "responsiveness: $kind, round $((round + 1))"
+      one_run "$drive" "$count_dir" "$action"
+      status=$?
+      stop_app
+      unmount "$drive"
+      if [ "$status" != 0 ]; then
+        # What the probes saw until then, for the note.
+        if [ -s "$R/main.ms" ]; then
+          reason="$reason (longest silence until then: $(cat "$R/main.ms") ms at start-up"
+          [ -s "$R/run.ms" ] && reason="$reason, $(cat "$R/run.ms") ms in the run window"
+          reason="$reason)"
+        fi
+        break
+      fi
+      read -r m r n <<<"$result"
+      say "responsiveness: $kind: longest silence $m ms at start-up, $r ms in the run window; $n files copied"
+      [ "$n" = "$files" ] || { outcome=failed reason="$n of $files files were copied"; break; }
+      printf '%s %s\n' "$m" "$r" >>"$R/$kind.round"
+      awk -v m="$m" -v r="$r" 'BEGIN { print (m > r ? m : r) }' >>"$R/$kind.ms"
+    done
+    if [ -n "$reason" ]; then
+      say "responsiveness: $kind: $outcome: $reason"
+      printf '%s\t%s\t-\t-\t<= 100 ms\t-\n' "$name" "$outcome" >>"$rows_out"
+      verb="was left out"
+      [ "$outcome" = "left out" ] || verb=$outcome
+      printf 'Case %s %s: %s.\n' "${name%% *}" "$verb" "$reason" >>"$notes_out"
+      continue
+    fi
+    g=$(sort -g "$R/$kind.ms" | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+    awk -v c="$name" -v g="$g" 'BEGIN { printf "%s\t%.1f\t-\t-\t<= 100 ms\t%s\n", c, g, (g <= 100 ? "yes" : "no") }' >>"$rows_out"
+    printf '%s %s\n' "$kind" "$(awk '{ printf "%s%.1f / %.1f", (NR > 1 ? ", " : ""), $1, $2 }' "$R/$kind.round")" >>"$R/split"
+  done
+  if [ -s "$R/split" ]; then
+    printf 'Cases 20 to 22, %d round(s) of %d files; longest silence at start-up / in the run window (ms): %s.\n' \
+      "$resp_rounds" "$files" "$(awk '{ k = $1; $1 = ""; printf "%s%s%s", (NR > 1 ? "; " : ""), k, $0 }' "$R/split")" >>"$notes_out"
+  fi
+  # A case that could not run is in its row; only an interruption ends the bench.
+  exit 0
+)
+
+# The rows as a table, with its header.
+table() {
+  {
+    printf 'case\tours\tpeer\tratio\tgoal\tmet\n'
+    cat "$1"
+  } | awk -F '\t' '{ for (i = 1; i <= NF; i++) { cell[NR, i] = $i; if (length($i) > w[i]) w[i] = length($i) } }
+      END { for (r = 1; r <= NR; r++) { line = ""
+              for (i = 1; i <= 6; i++) line = line sprintf(i == 1 ? "%-*s" : "  %*s", w[i], cell[r, i])
+              print line } }'
+}
+
+if [ "$only" = responsiveness ]; then
+  : >"$work/rows"; : >"$work/notes"
+  responsiveness "$work/rows" "$work/notes"
+  if [ "$tsv" -eq 1 ]; then
+    cat "$work/rows"
+  else
+    table "$work/rows"
+    echo
+    cat "$work/notes"
+    printf 'Load average at the end: %s.\n' "$(cut -d ' ' -f 1-3 /proc/loadavg)"
+  fi
+  exit 0
+fi
 
 say "making fixtures in $work"
 mkdir "$work/status" "$work/small" "$work/big"
@@ -328,17 +685,13 @@ if [ "$large" -eq 1 ]; then
   k=$(cat "$work/c16.rss" "$work/c17.rss" | maximum)
   awk -v k="$k" 'BEGIN { printf "19 peak resident memory in cases 16, 17, MB\t%.1f\t-\t-\t<= 250 MB\t%s\n", k / 1024, (k / 1024 <= 250 ? "yes" : "no") }' >>"$rows"
 fi
+: >"$work/notes"
+responsiveness "$rows" "$work/notes"
 
 if [ "$tsv" -eq 1 ]; then
   cat "$rows"
 else
-  {
-    printf 'case\tours\tpeer\tratio\tgoal\tmet\n'
-    cat "$rows"
-  } | awk -F '\t' '{ for (i = 1; i <= NF; i++) { cell[NR, i] = $i; if (length($i) > w[i]) w[i] = length($i) } }
-      END { for (r = 1; r <= NR; r++) { line = ""
-              for (i = 1; i <= 6; i++) line = line sprintf(i == 1 ? "%-*s" : "  %*s", w[i], cell[r, i])
-              print line } }'
+  table "$rows"
   echo
   printf 'Medians of %d rounds, peers in the same run on the same trees.\n' "$rounds"
   printf 'Longest gap per case (median of rounds, ms): status %.1f, listing %.1f, 1 GiB run %.1f.\n' "$gap1" "$gap3" "$gap5"
@@ -347,6 +700,7 @@ else
       "$lrounds" "$gap8" "$gap9" "$gap12" "$gap13" "$gap16" "$gap17"
     [ "$cold" -eq 1 ] || printf 'Case 15 was left out: the page cache cannot be dropped here (needs root and a writable /proc/sys/vm/drop_caches).\n'
   fi
+  cat "$work/notes"
   printf 'Load average at the end: %s.\n' "$(cut -d ' ' -f 1-3 /proc/loadavg)"
   printf 'Worst single gap: %s.\n' "$(grep -v "one changed" "$work/gaps" | sort -g | tail -n 1 | awk '{ $1 = sprintf("%.1f ms,", $1); print }')"
 fi

@@ -100,8 +100,10 @@ struct RunSession::Shared : CopyView {
     std::atomic<bool> busy {false};
 
     std::mutex answerMutex;
-    std::condition_variable_any answered;
+    std::condition_variable answered;
     std::optional<OverwriteAnswer> answer;
+    // The window is gone: no question will be answered any more.
+    bool questionsEnded = false;
 
     mutable std::mutex beatMutex;
     std::string beatPath;
@@ -254,7 +256,7 @@ OverwriteAnswer RunSession::Shared::ask(run_event::QuestionKind kind, const std:
     mailbox.post(run_event::Question {kind, text});
     std::unique_lock lock(answerMutex);
     // A session that goes away while it asks takes the answer as the close box.
-    answered.wait(lock, stop, [this] { return answer.has_value(); });
+    answered.wait(lock, [this] { return answer.has_value() || questionsEnded; });
     const OverwriteAnswer given = answer.value_or(OverwriteAnswer::Closed);
     lock.unlock();
     beat();
@@ -268,6 +270,16 @@ RunSession::RunSession(BackupSet set, SetFileLocation setFile)
 RunSession::~RunSession()
 {
     shared_->mailbox.setWake({});
+    endQuestions();
+}
+
+void RunSession::endQuestions()
+{
+    {
+        const std::lock_guard lock(shared_->answerMutex);
+        shared_->questionsEnded = true;
+    }
+    shared_->answered.notify_all();
 }
 
 platform::Mailbox<RunEvent>& RunSession::mailbox()
@@ -329,6 +341,7 @@ RunSession::Activity RunSession::CurrentActivity() const
 void RunSession::LeaveBehind(platform::LeftBehind& list)
 {
     shared_->mailbox.setWake({});
+    endQuestions();
     worker_.leaveBehind(list);
 }
 

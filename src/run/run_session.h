@@ -116,6 +116,8 @@ public:
     std::vector<std::string> Pending() const;
 
 private:
+    void endQuestions();
+
     struct Shared;
     std::shared_ptr<Shared> shared_;
     platform::Worker worker_;

@@ -3,8 +3,9 @@
 # stand on: what is written through it lands in the backing directory, a held
 # write keeps its writer waiting (and says so in the control directory) while
 # lookups go on, releasing it finishes the copy byte for byte, a held lookup
-# holds stat, and no-size makes the share report no blocks. Unmounted on every
-# way out. Where FUSE cannot be used here, one SKIP line and code 77.
+# holds stat, and no-size (or -o nosize) makes the share report no blocks.
+# Unmounted on every way out. Where FUSE cannot be used here, one SKIP line
+# and code 77.
 #
 # Usage: stall_fs_test.sh STALL_FS
 set -uo pipefail
@@ -121,4 +122,15 @@ wait_until stopped "$fs_pid" || fail "stall_fs did not end after the unmount"
 wait "$fs_pid"; rc=$?; fs_pid=
 [ "$rc" = 0 ] || fail "stall_fs ended with code $rc"
 [ -f "$back/d/b.txt" ] && cmp -s "$work/src.bin" "$back/big.bin" || fail "backing files lost at the unmount"
+
+# Mounted with -o nosize, the share reports no size from the start.
+"$stall_fs" "$back" "$mnt" "$ctl" -f -o nosize 2>"$work/fs.log" &
+fs_pid=$!
+wait_until mountpoint -q "$mnt" || fail "stall_fs -o nosize did not mount"
+read -r total free avail < <(through stat -f -c '%b %f %a' "$mnt")
+[ "$total $free $avail" = "0 0 0" ] || fail "-o nosize: statfs reports $total total, $free free, $avail available"
+[ "$(through cat "$mnt/d/b.txt")" = "through the mount" ] || fail "-o nosize: cannot read through the mount"
+fusermount3 -u "$mnt" || fail "fusermount3 -u failed"
+wait "$fs_pid"; rc=$?; fs_pid=
+[ "$rc" = 0 ] || fail "stall_fs -o nosize ended with code $rc"
 echo "stall_fs: ok"

@@ -38,10 +38,12 @@ struct Fixture {
         test::makeDirs(dst);
         test::writeFile(setFile, test::setSection(kId, test::SetKeys("Docs", src, dst)));
     }
+    std::string at(const std::string& relative) const { return src + test::kSep + test::native(relative); }
+    std::string backup(const std::string& relative) const { return bak + test::kSep + test::native(relative); }
     void file(const std::string& relative, const std::string& content, std::int64_t mtime = kOld)
     {
-        test::writeFile(src + "/" + relative, content);
-        test::setMtime(src + "/" + relative, mtime);
+        test::writeFile(at(relative), content);
+        test::setMtime(at(relative), mtime);
     }
     BackupSet set(const std::string& filter = "*.*", const std::string& sub = "yes") const
     {
@@ -123,7 +125,7 @@ TEST(RunSession, ListsInWalkOrderAndBacksUpEveryFileInThatOrder)
                 subsequence.push_back(path);
         EXPECT_EQ(inOrder, subsequence) << c.name;
         for (const std::string& name : c.files)
-            EXPECT_EQ(test::readFile(f.bak + "/" + name), "content of " + name) << c.name << " " << name;
+            EXPECT_EQ(test::readFile(f.backup(name)), "content of " + name) << c.name << " " << name;
         // The date was stamped before the pass.
         EXPECT_EQ(ProfileFile(f.setFile).ReadString(kId, "date", ""), "12/15/2026 10:00:00") << c.name;
     }
@@ -136,8 +138,8 @@ TEST(RunSession, AQuestionWaitsForItsAnswerAndStopEndsThePassAfterTheFileInHand)
     f.file("b.txt", "new b", kOld);
     f.file("c.txt", "new c", kOld);
     // b's backup copy is newer: the pass asks about it.
-    test::writeFile(f.bak + "/b.txt", "newer b");
-    test::setMtime(f.bak + "/b.txt", kNew);
+    test::writeFile(f.backup("b.txt"), "newer b");
+    test::setMtime(f.backup("b.txt"), kNew);
 
     RunSession session(f.set(), SetFileLocation(f.setFile));
     test::MailboxReader<RunEvent> reader(session.mailbox());
@@ -151,8 +153,8 @@ TEST(RunSession, AQuestionWaitsForItsAnswerAndStopEndsThePassAfterTheFileInHand)
     // Nothing goes on while the question is open.
     EXPECT_TRUE(session.Working());
     EXPECT_FALSE(session.StartPass("again"));
-    EXPECT_EQ(test::readFile(f.bak + "/b.txt"), "newer b");
-    EXPECT_FALSE(test::exists(f.bak + "/c.txt"));
+    EXPECT_EQ(test::readFile(f.backup("b.txt")), "newer b");
+    EXPECT_FALSE(test::exists(f.backup("c.txt")));
 
     session.Stop();
     session.Answer(OverwriteAnswer::Yes);
@@ -161,15 +163,15 @@ TEST(RunSession, AQuestionWaitsForItsAnswerAndStopEndsThePassAfterTheFileInHand)
     EXPECT_FALSE(ended->listEmpty);
     EXPECT_EQ(ended->error, "");
     // The file in hand was finished, the next one left for later.
-    EXPECT_EQ(test::readFile(f.bak + "/b.txt"), "new b");
-    EXPECT_FALSE(test::exists(f.bak + "/c.txt"));
+    EXPECT_EQ(test::readFile(f.backup("b.txt")), "new b");
+    EXPECT_FALSE(test::exists(f.backup("c.txt")));
     EXPECT_EQ(takenCount(reader), 2);
-    EXPECT_EQ(session.Pending(), std::vector<std::string> {f.src + "/c.txt"});
+    EXPECT_EQ(session.Pending(), std::vector<std::string> {f.at("c.txt")});
 
     // Start again: the rest.
     ASSERT_TRUE(session.StartPass("later"));
     ASSERT_NE(reader.waitFor<PassEnded>(), nullptr);
-    EXPECT_EQ(test::readFile(f.bak + "/c.txt"), "new c");
+    EXPECT_EQ(test::readFile(f.backup("c.txt")), "new c");
     EXPECT_TRUE(session.Pending().empty());
 }
 
@@ -182,7 +184,7 @@ TEST(RunSession, AVanishedSourceIsReportedOnceAndThePassGoesOn)
     test::MailboxReader<RunEvent> reader(session.mailbox());
     session.StartListing();
     ASSERT_NE(reader.waitFor<ListingEnded>(), nullptr);
-    test::removeFile(f.src + "/a.txt");
+    test::removeFile(f.at("a.txt"));
     ASSERT_TRUE(session.StartPass("today"));
     const Question* gone = reader.waitFor<Question>();
     ASSERT_NE(gone, nullptr);
@@ -193,9 +195,12 @@ TEST(RunSession, AVanishedSourceIsReportedOnceAndThePassGoesOn)
     ASSERT_NE(ended, nullptr);
     EXPECT_TRUE(ended->listEmpty);
     EXPECT_EQ(reader.count<Question>(), 1u);
-    EXPECT_EQ(test::readFile(f.bak + "/b.txt"), "b");
+    EXPECT_EQ(test::readFile(f.backup("b.txt")), "b");
 }
 
+#ifndef _WIN32
+// On Windows a file standing where a backup folder goes reads as a name the
+// drive refuses, which skips the folder instead (see PassEntry).
 TEST(RunSession, ADirectoryThatCannotBeMadeEndsThePassOnce)
 {
     Fixture f;
@@ -224,12 +229,14 @@ TEST(RunSession, ADirectoryThatCannotBeMadeEndsThePassOnce)
     EXPECT_EQ(session.Pending().size(), 2u);
 }
 
+#endif
+
 TEST(RunSession, AStampThatCannotBeWrittenStartsNoPass)
 {
     Fixture f;
     f.file("a.txt", "a");
     // The set file's place is below a regular file: it cannot be written.
-    RunSession session(f.set(), SetFileLocation(f.setFile + "/below/arvento.ini"));
+    RunSession session(f.set(), SetFileLocation(f.setFile + test::kSep + "below" + test::kSep + "arvento.ini"));
     test::MailboxReader<RunEvent> reader(session.mailbox());
     session.StartListing();
     ASSERT_NE(reader.waitFor<ListingEnded>(), nullptr);
@@ -238,15 +245,15 @@ TEST(RunSession, AStampThatCannotBeWrittenStartsNoPass)
     ASSERT_NE(refused, nullptr);
     EXPECT_NE(refused->error.find("Unable to write to"), std::string::npos) << refused->error;
     EXPECT_EQ(reader.count<PassBegan>(), 0u);
-    EXPECT_FALSE(test::exists(f.bak + "/a.txt"));
+    EXPECT_FALSE(test::exists(f.backup("a.txt")));
 }
 
 TEST(RunSession, ASessionGoneWhileItAsksEndsItsWorker)
 {
     Fixture f;
     f.file("a.txt", "a", kOld);
-    test::writeFile(f.bak + "/a.txt", "newer");
-    test::setMtime(f.bak + "/a.txt", kNew);
+    test::writeFile(f.backup("a.txt"), "newer");
+    test::setMtime(f.backup("a.txt"), kNew);
     {
         RunSession session(f.set(), SetFileLocation(f.setFile));
         test::MailboxReader<RunEvent> reader(session.mailbox());
@@ -255,7 +262,7 @@ TEST(RunSession, ASessionGoneWhileItAsksEndsItsWorker)
         ASSERT_TRUE(session.StartPass("today"));
         ASSERT_NE(reader.waitFor<Question>(), nullptr);
     } // no answer: the question ends as the close box would
-    EXPECT_EQ(test::readFile(f.bak + "/a.txt"), "newer");
+    EXPECT_EQ(test::readFile(f.backup("a.txt")), "newer");
 }
 
 } // namespace

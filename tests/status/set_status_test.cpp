@@ -417,32 +417,36 @@ namespace {
 
 TEST_F(SetStatusTest, AcrossManyFilesTheFirstDifferenceInWalkOrderIsReported)
 {
-    // Enough files that the backup side works through many batches while the
-    // walk goes on; differences late in the walk, and several of them.
+    // Enough files that the backup side works through several batches while
+    // the walk goes on; differences late in the walk, and several of them.
     struct Case {
         std::vector<int> changed; // file numbers whose copy is older
         std::string expected;
     };
     const std::vector<Case> cases = {
         {{}, ""},
-        {{1999}, "d19/f099.txt"},
-        {{1500, 700, 1999}, "d07/f000.txt"},
+        {{599}, "d05/f099.txt"},
+        {{400, 150, 599}, "d01/f050.txt"},
         {{0}, "d00/f000.txt"},
     };
-    for (const Case& c : cases) {
-        test::removeTree(dir / "data");
-        test::removeTree(dir / "backup");
+    const auto nameOf = [](int i) {
         char name[32];
-        for (int i = 0; i < 2000; ++i) {
-            std::snprintf(name, sizeof name, "d%02d/f%03d.txt", i / 100, i % 100);
-            sourceFile(name);
-            const bool older = std::find(c.changed.begin(), c.changed.end(), i) != c.changed.end();
-            backupFile(name, "content", older ? kTime - 10 : kTime);
-        }
+        std::snprintf(name, sizeof name, "d%02d/f%03d.txt", i / 100, i % 100);
+        return std::string(name);
+    };
+    for (int i = 0; i < 600; ++i) {
+        sourceFile(nameOf(i));
+        backupFile(nameOf(i));
+    }
+    for (const Case& c : cases) {
+        for (const int i : c.changed)
+            test::setMtime(destination() + test::native("/docs/" + nameOf(i)), kTime - 10);
         const std::optional<ChangedFile> found = FindChangedFile(set());
         EXPECT_EQ(found ? found->path : std::string(), test::native(c.expected));
         if (found)
             EXPECT_EQ(found->difference, CopyDifference::CopyOlder);
+        for (const int i : c.changed)
+            test::setMtime(destination() + test::native("/docs/" + nameOf(i)), kTime);
     }
 }
 

@@ -58,6 +58,21 @@ private:
         fs.waitForFinished(5000);
     }
 
+    // The set "Docs" from the source onto the mounted drive.
+    RunRequest requestOntoTheMount() const
+    {
+        RunRequest request;
+        request.set.id = kId;
+        request.set.name = "Docs";
+        request.set.source = src;
+        request.set.destination = mount;
+        request.set.filter = "*.*";
+        request.set.sub = "yes";
+        request.caption = QStringLiteral("Docs");
+        request.setFile = env->sets();
+        return request;
+    }
+
 private slots:
     void init()
     {
@@ -98,16 +113,7 @@ private slots:
             writeFile(src + "/" + names[i], std::string(300000 + i, static_cast<char>('a' + i)));
         env->writeSetFile(setSection(kId, SetKeys("Docs", src, mount)));
 
-        RunRequest request;
-        request.set.id = kId;
-        request.set.name = "Docs";
-        request.set.source = src;
-        request.set.destination = mount;
-        request.set.filter = "*.*";
-        request.set.sub = "yes";
-        request.caption = QStringLiteral("Docs");
-        request.setFile = env->sets();
-        TForm4 form(nullptr, request);
+        TForm4 form(nullptr, requestOntoTheMount());
         form.show();
         QTRY_VERIFY_WITH_TIMEOUT(form.property("listed").toBool(), 20000);
         const auto& c = controls(form);
@@ -214,16 +220,7 @@ private slots:
         env->writeSetFile(setSection(kId, SetKeys("Docs", src, mount)));
         // A share that gives no size: 0 blocks in all, 0 free.
         writeFile(control + "/no-size", "");
-        RunRequest request;
-        request.set.id = kId;
-        request.set.name = "Docs";
-        request.set.source = src;
-        request.set.destination = mount;
-        request.set.filter = "*.*";
-        request.set.sub = "yes";
-        request.caption = QStringLiteral("Docs");
-        request.setFile = env->sets();
-        TForm4 form(nullptr, request);
+        TForm4 form(nullptr, requestOntoTheMount());
         form.show();
         QTRY_VERIFY_WITH_TIMEOUT(form.property("listed").toBool(), 20000);
         QSignalSpy ended(&form, &TForm4::passEnded);

@@ -13,7 +13,8 @@ cmake_path(SET ARVENTO_ROOT NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/..")
 # alone, so a Qt reference fails the build.
 file(GLOB ARVENTO_CORE_SOURCES CONFIGURE_DEPENDS
   ${ARVENTO_ROOT}/src/platform/*.cpp ${ARVENTO_ROOT}/src/sets/*.cpp ${ARVENTO_ROOT}/src/scan/*.cpp
-  ${ARVENTO_ROOT}/src/status/*.cpp ${ARVENTO_ROOT}/src/run/*.cpp)
+  ${ARVENTO_ROOT}/src/status/*.cpp ${ARVENTO_ROOT}/src/run/*.cpp
+  ${ARVENTO_ROOT}/src/present/*.cpp)
 if(WIN32)
   list(FILTER ARVENTO_CORE_SOURCES EXCLUDE REGEX "_posix\\.cpp$")
 else()

@@ -4,7 +4,7 @@
 # only through the one public header that opens it. Prints each breach and
 # exits 1 when there is any.
 #
-#   platform < sets < scan < status < run < ui < app
+#   platform < sets < scan < status < run < present < ui < app
 #   ui/common is below every window folder (main, editor, run, help).
 set -euo pipefail
 cd "$(dirname "$0")/../src"
@@ -12,7 +12,7 @@ cd "$(dirname "$0")/../src"
 rank() {
   case "$1" in
     platform) echo 0 ;; sets) echo 1 ;; scan) echo 2 ;; status) echo 3 ;;
-    run) echo 4 ;; ui) echo 5 ;; app) echo 6 ;; *) echo -1 ;;
+    run) echo 4 ;; present) echo 5 ;; ui) echo 6 ;; app) echo 7 ;; *) echo -1 ;;
   esac
 }
 

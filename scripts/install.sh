@@ -3,6 +3,14 @@
 #
 #   bash scripts/install.sh [FOLDER]              install (FOLDER: ~/.local/opt/arvento)
 #   bash scripts/install.sh --uninstall [FOLDER]  remove what the install put in place
+#   bash scripts/install.sh --timer WHEN [FOLDER] run every set DAILY or HOURLY; OFF: no longer
+#
+# --timer writes a systemd user service and timer (arvento-backup.service and
+# .timer under ~/.config/systemd/user, or $XDG_CONFIG_HOME) that run the
+# program installed in FOLDER with --run-all, no window needed. The timer is
+# Persistent: a run missed while the computer was off happens at the next
+# start. Where a user manager runs it is enabled at once; otherwise the script
+# says how. --uninstall removes the timer too.
 #
 # The program keeps its set file arvento.ini beside the executable, so it goes
 # into a folder of its own that you can write. The menu entry, the icon and the
@@ -21,7 +29,7 @@ record_name=installed-files.txt
 app_id=org.arvento.Arvento
 
 usage() {
-  sed -n '4,5p' "$0" | sed 's/^# *//' >&2
+  sed -n '4,6p' "$0" | sed 's/^# *//' >&2
   echo "Option: --build-dir DIR  install the program already built in DIR" >&2
   exit 2
 }
@@ -30,9 +38,12 @@ fail() { echo "install.sh: $*" >&2; exit 1; }
 uninstall=0
 build_dir=
 folder=
+timer=
 while [ $# -gt 0 ]; do
   case $1 in
     --uninstall) uninstall=1 ;;
+    --timer) [ $# -ge 2 ] || usage; timer=$2; shift ;;
+    --timer=*) timer=${1#--timer=} ;;
     --build-dir) [ $# -ge 2 ] || usage; build_dir=$2; shift ;;
     --build-dir=*) build_dir=${1#--build-dir=} ;;
     -h|--help) usage ;;
@@ -53,6 +64,106 @@ case ${XDG_DATA_HOME:-} in /*) data_home=${XDG_DATA_HOME%/} ;; *) data_home=$HOM
 case ${XDG_CONFIG_HOME:-} in /*) config_home=${XDG_CONFIG_HOME%/} ;; *) config_home=$HOME/.config ;; esac
 record=$folder/$record_name
 set_file=$folder/arvento.ini
+unit_dir=$config_home/systemd/user
+unit_name=arvento-backup
+case $timer in
+  '') ;;
+  [Dd][Aa][Ii][Ll][Yy]) timer=daily ;;
+  [Hh][Oo][Uu][Rr][Ll][Yy]) timer=hourly ;;
+  [Oo][Ff][Ff]) timer=off ;;
+  *) echo "install.sh: --timer takes DAILY, HOURLY or OFF, not '$timer'." >&2; exit 2 ;;
+esac
+[ -z "$timer" ] || [ "$uninstall" -eq 0 ] || usage
+[ -z "$timer" ] || [ -z "$build_dir" ] || usage
+
+# Whether the user's service manager answers here (it does in a desktop
+# session; not for root in a container, nor over ssh without lingering).
+user_manager() { systemctl --user show-environment >/dev/null 2>&1; }
+
+# The program's path as the command of a unit's ExecStart: in double quotes,
+# with the unit file's specifiers (%) doubled ($ is taken as it stands in the
+# command itself). systemd refuses a program path holding control characters,
+# quotes or backslashes, however they are escaped, so those are refused here,
+# before anything is written.
+unit_quote() {
+  case $1 in
+    *[[:cntrl:]]* | *[\"\'\\]*) return 1 ;;
+  esac
+  printf '"%s"' "${1//%/%%}"
+}
+
+remove_timer() {
+  local had=0
+  for unit in "$unit_dir/$unit_name.timer" "$unit_dir/$unit_name.service"; do
+    if [ -e "$unit" ] || [ -L "$unit" ]; then had=1; fi
+  done
+  [ "$had" -eq 1 ] || return 0
+  if user_manager; then
+    systemctl --user disable --now "$unit_name.timer" >/dev/null 2>&1 || true
+  fi
+  rm -f -- "$unit_dir/$unit_name.timer" "$unit_dir/$unit_name.service"
+  # A link an enable left behind, where no manager could remove it.
+  rm -f -- "$unit_dir/timers.target.wants/$unit_name.timer"
+  rmdir -- "$unit_dir/timers.target.wants" 2>/dev/null || true
+  if user_manager; then systemctl --user daemon-reload >/dev/null 2>&1 || true; fi
+  echo "The scheduled runs are removed ($unit_dir/$unit_name.timer)."
+}
+
+if [ "$timer" = off ]; then
+  remove_timer
+  [ -e "$unit_dir/$unit_name.timer" ] || echo "No runs are scheduled."
+  exit 0
+fi
+
+if [ -n "$timer" ]; then
+  program=$folder/arvento
+  [ -x "$program" ] || { echo "install.sh: $program is not there; install Arvento first (bash scripts/install.sh${folder:+ FOLDER})." >&2; exit 1; }
+  exec_path=$(unit_quote "$program") \
+    || { echo "install.sh: $program holds a control character, a quote or a backslash, which a systemd unit cannot name. Install Arvento in another folder." >&2; exit 1; }
+  mkdir -p -- "$unit_dir"
+  service_tmp=$(mktemp -p "$unit_dir" ".$unit_name.service.XXXXXX")
+  timer_tmp=$(mktemp -p "$unit_dir" ".$unit_name.timer.XXXXXX")
+  trap 'rm -f -- "$service_tmp" "$timer_tmp"' EXIT
+  cat > "$service_tmp" <<UNIT
+[Unit]
+Description=Arvento: back up every set
+
+[Service]
+Type=oneshot
+ExecStart=$exec_path --run-all
+Nice=10
+IOSchedulingClass=idle
+UNIT
+  cat > "$timer_tmp" <<UNIT
+[Unit]
+Description=Arvento: back up every set $timer
+
+[Timer]
+OnCalendar=$timer
+Persistent=true
+RandomizedDelaySec=5min
+
+[Install]
+WantedBy=timers.target
+UNIT
+  chmod 644 -- "$service_tmp" "$timer_tmp"
+  mv -f -- "$service_tmp" "$unit_dir/$unit_name.service"
+  mv -f -- "$timer_tmp" "$unit_dir/$unit_name.timer"
+  trap - EXIT
+  echo "Every set runs $timer: $unit_dir/$unit_name.timer starts $program --run-all."
+  if user_manager; then
+    systemctl --user daemon-reload
+    systemctl --user enable --now "$unit_name.timer" >/dev/null
+    echo "The timer is on. See it with: systemctl --user list-timers $unit_name.timer"
+    echo "What the runs printed: journalctl --user -u $unit_name.service"
+  else
+    echo "No systemd user manager answers here, so the timer is not switched on yet."
+    echo "In a session of yours (a desktop login), switch it on with:"
+    echo "  systemctl --user daemon-reload && systemctl --user enable --now $unit_name.timer"
+  fi
+  echo "For runs while you are logged out: loginctl enable-linger"
+  exit 0
+fi
 
 refresh_desktop() {
   # Menus read the desktop database and the icon cache where they exist; a
@@ -77,12 +188,18 @@ remove_listed() {
 }
 
 if [ "$uninstall" -eq 1 ]; then
+  remove_timer
   if [ ! -f "$record" ]; then
     echo "Nothing to remove: $folder holds no record of an Arvento install ($record_name)."
     exit 0
   fi
   remove_listed < "$record"
   rm -f -- "$record"
+  # The program's empty lock files beside the set file (arvento.ini.lock,
+  # one per set that ran); they are made again when needed.
+  for lock in "$folder"/arvento.ini.lock "$folder"/arvento.ini.*.lock; do
+    if [ -f "$lock" ] && [ ! -L "$lock" ] && [ ! -s "$lock" ]; then rm -f -- "$lock"; fi
+  done
   rmdir -- "$folder" 2>/dev/null || true
   refresh_desktop
   echo "Arvento is removed from $folder and from the menu."

@@ -11,7 +11,7 @@ bash scripts/install-missing.sh \
   libgtest-dev googletest \
   xvfb xauth xdotool openbox fonts-dejavu-core x11-utils \
   desktop-file-utils appstream \
-  ntfs-3g exfat-fuse exfatprogs dosfstools fusefat fuse3 libfuse3-dev
+  ntfs-3g exfat-fuse exfatprogs dosfstools fusefat fuse3 libfuse3-dev systemd
 if [ "${1:-}" = "--install-only" ]; then
   exit 0
 fi

@@ -1,13 +1,20 @@
-// Arvento: one running copy per user, the main window, the message loop.
+// Arvento: the command line when asked for; otherwise one running copy per
+// user, the main window, the message loop.
 #include <cstdlib>
 #include <optional>
 
 #include "app/application.h"
+#include "app/command_line.h"
 #include "platform/instance_lock.h"
 #include "ui/main/TForm1.h"
 
 int main(int argc, char* argv[])
 {
+    // A run from a terminal or a scheduler works beside an open window: the
+    // set locks keep the two apart, not the single-instance guard.
+    if (arvento::app::WantsCommandLine(argc, argv))
+        return arvento::app::RunCommandLine(argc, argv);
+
     // Checked before any window exists, so a second copy ends without a trace.
     std::optional<arvento::platform::InstanceLock> lock(std::in_place, "Arvento");
     if (lock->state() == arvento::platform::InstanceLock::State::HeldElsewhere)

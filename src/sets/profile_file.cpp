@@ -5,6 +5,7 @@
 
 #include "platform/error.h"
 #include "platform/file_io.h"
+#include "platform/file_lock.h"
 
 namespace arvento {
 
@@ -137,8 +138,18 @@ std::string readValue(const Line& line)
 
 } // namespace
 
+// A write or an erasure as its holder made it, kept so that it can be made
+// again on the file as it is on the disk when the object is flushed.
+struct Change {
+    bool erase = false;
+    std::string section; // cleaned
+    std::string key; // cleaned
+    std::string value; // cleaned
+};
+
 struct ProfileFile::Impl {
     std::string path;
+    std::vector<Change> changes; // since the last flush, in order
     std::vector<Line> preamble; // lines before the first section
     std::vector<Section> sections;
     std::unordered_map<std::string, std::size_t> firstByName; // lower-cased name -> first section
@@ -151,6 +162,8 @@ struct ProfileFile::Impl {
     void reindex();
     Section* find(const std::string& cleanedName);
     static const Line* findKey(const Section& s, const std::string& cleanedKey);
+    // Whether the memory copy changed.
+    bool apply(const Change& change);
     void load();
     bool writeBack();
 };
@@ -238,8 +251,53 @@ const Line* ProfileFile::Impl::findKey(const Section& s, const std::string& clea
     return nullptr;
 }
 
+bool ProfileFile::Impl::apply(const Change& change)
+{
+    if (change.erase) {
+        auto it = firstByName.find(lowerCopy(change.section));
+        if (it == firstByName.end())
+            return false;
+        sections.erase(sections.begin() + static_cast<std::ptrdiff_t>(it->second));
+        reindex();
+        return true;
+    }
+    const std::string& name = change.section;
+    const std::string& k = change.key;
+    const std::string& v = change.value;
+    Section* s = find(name);
+    if (!s) {
+        Section added;
+        added.header = "[" + name + "]";
+        added.name = name;
+        added.lines.push_back(makeLine(k + "=" + v));
+        sections.push_back(std::move(added));
+        firstByName.emplace(lowerCopy(name), sections.size() - 1);
+        return true;
+    }
+    if (const Line* found = findKey(*s, k)) {
+        // Replaced where it stands, under the key's stored spelling.
+        std::string text = std::string(found->key()) + "=" + v;
+        if (text == found->text)
+            return false;
+        std::size_t at = static_cast<std::size_t>(found - s->lines.data());
+        s->lines[at] = makeLine(std::move(text));
+        return true;
+    }
+    // After the section's last key, ahead of any blank lines that part it from the next one.
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < s->lines.size(); ++i)
+        if (s->lines[i].isKey)
+            at = i + 1;
+    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), makeLine(k + "=" + v));
+    return true;
+}
+
 void ProfileFile::Impl::load()
 {
+    // Changes are renamed into place, so a read never sees half a file; the
+    // shared lock keeps it in step with writers all the same.
+    const platform::FileLock lock(ProfileLockPath(path), platform::FileLock::Mode::Shared,
+                                  platform::FileLock::Wait::Block);
     std::string bytes;
     switch (platform::readWholeFile(path, bytes)) {
     case platform::ReadOutcome::Read:
@@ -260,7 +318,29 @@ bool ProfileFile::Impl::writeBack()
 {
     if (unreadable)
         return false;
+    // Another program (a scheduled run, the window) may have changed the file
+    // since it was read: the changes made here are made again on the file as
+    // it is now, so both are kept. A lock file that cannot be made (a folder
+    // nobody may create files in) leaves the write unlocked, as before.
+    const platform::FileLock lock(ProfileLockPath(path), platform::FileLock::Mode::Exclusive,
+                                  platform::FileLock::Wait::Block);
+    std::string current;
+    switch (platform::readWholeFile(path, current)) {
+    case platform::ReadOutcome::Read:
+        break;
+    case platform::ReadOutcome::Missing:
+        current.clear();
+        break;
+    case platform::ReadOutcome::Unreadable:
+        return false;
+    }
+    onDisk = std::move(current);
+    parse(onDisk);
+    for (const Change& change : changes)
+        apply(change);
     std::string bytes = serialize();
+    if (bytes == onDisk)
+        return true;
     if (!platform::replaceFile(path, bytes))
         return false;
     onDisk = std::move(bytes);
@@ -281,6 +361,11 @@ ProfileFile::~ProfileFile()
     } catch (...) {
         // Holders that must report a failure flush explicitly first.
     }
+}
+
+std::string ProfileLockPath(const std::string& path)
+{
+    return path + ".lock";
 }
 
 const std::string& ProfileFile::path() const
@@ -308,47 +393,16 @@ std::string ProfileFile::ReadString(const std::string& section, const std::strin
 
 void ProfileFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
-    const std::string name = cleanName(section);
-    const std::string k = cleanName(key);
-    const std::string_view v = cleanValue(value);
-    Section* s = d->find(name);
-    if (!s) {
-        Section added;
-        added.header = "[" + name + "]";
-        added.name = name;
-        added.lines.push_back(makeLine(k + "=" + std::string(v)));
-        d->sections.push_back(std::move(added));
-        d->firstByName.emplace(lowerCopy(name), d->sections.size() - 1);
-        d->dirty = true;
-        return;
-    }
-    if (const Line* found = Impl::findKey(*s, k)) {
-        // Replaced where it stands, under the key's stored spelling.
-        std::string text = std::string(found->key()) + "=" + std::string(v);
-        if (text != found->text) {
-            std::size_t at = static_cast<std::size_t>(found - s->lines.data());
-            s->lines[at] = makeLine(std::move(text));
-            d->dirty = true;
-        }
-        return;
-    }
-    // After the section's last key, ahead of any blank lines that part it from the next one.
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < s->lines.size(); ++i)
-        if (s->lines[i].isKey)
-            at = i + 1;
-    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), makeLine(k + "=" + std::string(v)));
-    d->dirty = true;
+    Change change {false, cleanName(section), cleanName(key), std::string(cleanValue(value))};
+    d->dirty = d->apply(change) || d->dirty;
+    d->changes.push_back(std::move(change));
 }
 
 void ProfileFile::EraseSection(const std::string& section)
 {
-    auto it = d->firstByName.find(lowerCopy(cleanName(section)));
-    if (it == d->firstByName.end())
-        return;
-    d->sections.erase(d->sections.begin() + static_cast<std::ptrdiff_t>(it->second));
-    d->reindex();
-    d->dirty = true;
+    Change change {true, cleanName(section), {}, {}};
+    d->dirty = d->apply(change) || d->dirty;
+    d->changes.push_back(std::move(change));
 }
 
 bool ProfileFile::SectionExists(const std::string& section) const
@@ -372,13 +426,13 @@ void ProfileFile::flush()
 {
     if (!d->dirty)
         return;
-    if (d->writeBack()) {
-        d->dirty = false;
+    const bool written = d->writeBack();
+    d->dirty = false;
+    d->changes.clear();
+    if (written)
         return;
-    }
     // The file on disk is unchanged; the changes are dropped so that the
     // object again shows what the file holds and release does not retry.
-    d->dirty = false;
     d->parse(d->onDisk);
     throw Error("Unable to write to " + d->path);
 }

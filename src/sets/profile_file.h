@@ -7,6 +7,12 @@
 // object is released. A crash, a kill or a full disk therefore leaves either
 // the old file or the new one, never a mix.
 //
+// Several programs may change the file (the window, a scheduled run): the
+// write-back happens under an exclusive lock on "<path>.lock" beside it,
+// re-reads the file and makes this object's writes and erasures again on what
+// it holds now, so a change made elsewhere since this object read the file is
+// kept. Reading takes the same lock shared.
+//
 // Names of sections and keys are matched without regard to ASCII case. Values
 // are byte strings; reading cuts them to 2047 bytes, drops blanks around names
 // and values and removes one pair of enclosing matching quotes. Lines that are
@@ -22,6 +28,9 @@
 #include <vector>
 
 namespace arvento {
+
+// The lock file beside a profile file: "<path>.lock".
+std::string ProfileLockPath(const std::string& path);
 
 class ProfileFile {
 public:

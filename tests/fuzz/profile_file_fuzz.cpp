@@ -189,6 +189,7 @@ std::size_t entryCount(const std::string& dir)
 void removeDir()
 {
     ::unlink(g_path.c_str());
+    ::unlink(arvento::ProfileLockPath(g_path).c_str());
     ::rmdir(g_dir.c_str());
 }
 
@@ -290,7 +291,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
-    FUZZ_CHECK(entryCount(g_dir) == 1);
+    // The set file and its lock file; no temporary file is left.
+    FUZZ_CHECK(entryCount(g_dir) == 2);
 
     const Reading after = readPlain(readBytes(g_path));
     arvento::ProfileFile reread(g_path);

@@ -251,7 +251,49 @@ TEST_F(ProfileFileTest, ChangesAreWrittenOnceOnFlushOrRelease)
         EXPECT_EQ(readFile(ini), "[a]\r\nx=2\r\n[b]\r\nk=v\r\n");
     }
     EXPECT_EQ(readFile(ini), "[a]\r\nx=2\r\n");
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string> {"arvento.ini"}));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string> {"arvento.ini", "arvento.ini.lock"}));
+}
+
+TEST_F(ProfileFileTest, ChangesMadeElsewhereSinceReadingAreKept)
+{
+    // Two holders read the same file; each changes its own keys and flushes:
+    // the second flush makes its changes on the file as the first left it.
+    const struct Case {
+        const char* name;
+        std::function<void(ProfileFile&)> first;
+        std::function<void(ProfileFile&)> second;
+        std::string result;
+    } cases[] = {
+        {"a date and another key of the same set",
+         [](ProfileFile& f) { f.WriteString("s1", "date", "15/12/2026 20:00:00"); },
+         [](ProfileFile& f) { f.WriteString("s1", "filter", "*.txt"); },
+         "[s1]\r\nsetname=Docs\r\nfilter=*.txt\r\ndate=15/12/2026 20:00:00\r\n[s2]\r\nsetname=Mail\r\n"},
+        {"a new set and an erased one",
+         [](ProfileFile& f) { f.WriteString("s3", "setname", "New"); },
+         [](ProfileFile& f) { f.EraseSection("s2"); },
+         "[s1]\r\nsetname=Docs\r\nfilter=*.*\r\n[s3]\r\nsetname=New\r\n"},
+        {"the same key: the later flush wins",
+         [](ProfileFile& f) { f.WriteString("s2", "setname", "First"); },
+         [](ProfileFile& f) { f.WriteString("s2", "setname", "Second"); },
+         "[s1]\r\nsetname=Docs\r\nfilter=*.*\r\n[s2]\r\nsetname=Second\r\n"},
+        {"a set erased elsewhere and written here comes back with what was written",
+         [](ProfileFile& f) { f.EraseSection("s1"); },
+         [](ProfileFile& f) { f.WriteString("s1", "date", "x"); },
+         "[s2]\r\nsetname=Mail\r\n[s1]\r\ndate=x\r\n"},
+    };
+    for (const Case& c : cases) {
+        writeFile(ini, "[s1]\r\nsetname=Docs\r\nfilter=*.*\r\n[s2]\r\nsetname=Mail\r\n");
+        ProfileFile first(ini);
+        ProfileFile second(ini);
+        c.first(first);
+        c.second(second);
+        first.flush();
+        second.flush();
+        EXPECT_EQ(readFile(ini), c.result) << c.name;
+        // The holder that flushed last shows the whole file.
+        ProfileFile reread(ini);
+        EXPECT_EQ(second.ReadSections(), reread.ReadSections()) << c.name;
+    }
 }
 
 TEST_F(ProfileFileTest, ASaveRemovesTemporaryFilesThatEarlierSavesLeftBehind)
@@ -268,7 +310,8 @@ TEST_F(ProfileFileTest, ASaveRemovesTemporaryFilesThatEarlierSavesLeftBehind)
         f.flush();
     }
     EXPECT_EQ(readFile(ini), "[a]\r\nx=2\r\n");
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string> {".~arvento-notours", "arvento.ini", "notes.txt"}));
+    EXPECT_EQ(namesIn(dir.path()),
+              (std::vector<std::string> {".~arvento-notours", "arvento.ini", "arvento.ini.lock", "notes.txt"}));
 }
 
 TEST_F(ProfileFileTest, NothingIsWrittenWhenNothingChanged)
@@ -301,7 +344,7 @@ TEST_F(ProfileFileTest, KeepsAttributesOfExistingFile)
         f.WriteString("a", "k", "v");
     }
     EXPECT_EQ(readFile(ini), "[a]\r\nk=v\r\n");
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string> {"arvento.ini"}));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string> {"arvento.ini", "arvento.ini.lock"}));
     EXPECT_EQ(::GetFileAttributesA(ini.c_str()) & FILE_ATTRIBUTE_HIDDEN, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
 }
 #else
@@ -448,7 +491,7 @@ TEST_F(ProfileFileTest, ReadOnlyFileByModeIsRefusedAndNotRetried)
         setReadOnly(ini, false); // released now, it must not try again
     }
     EXPECT_EQ(readFile(ini), before);
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string> {"arvento.ini"}));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string> {"arvento.ini", "arvento.ini.lock"}));
 }
 
 #ifndef _WIN32
@@ -466,7 +509,7 @@ TEST_F(ProfileFileTest, FullDiskLeavesOldFileByteIdentical)
     }
     EXPECT_EQ(readFile(ini), before);
     EXPECT_EQ(fileIdentity(ini), inode);
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string> {"arvento.ini"}));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string> {"arvento.ini", "arvento.ini.lock"}));
 }
 #endif
 
@@ -477,12 +520,13 @@ TEST_F(ProfileFileTest, UnreadableSetFileIsNeverReplaced)
     makeDirs(ini);
     writeFile(ini + kSep + "inside", "x");
     std::vector<std::string> paths {ini};
-    std::vector<std::string> names {"arvento.ini"};
+    std::vector<std::string> names {"arvento.ini", "arvento.ini.lock"};
 #ifndef _WIN32
     const std::string fifo = dir / "fifo.ini";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
     paths.push_back(fifo);
     names.push_back("fifo.ini");
+    names.push_back("fifo.ini.lock");
 #endif
     for (const std::string& path : paths) {
         ProfileFile f(path);

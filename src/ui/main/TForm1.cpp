@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -43,6 +44,8 @@ namespace {
 // A row keeps its set's identifier and status beside its texts.
 constexpr int kStatusRole = Qt::UserRole + 1;
 constexpr int kSetIdRole = Qt::UserRole + 2;
+// The date the row shows, as the set file holds it.
+constexpr int kDateRole = Qt::UserRole + 3;
 
 // Light grid lines between the cells of the report view.
 class GridDelegate : public QStyledItemDelegate {
@@ -197,6 +200,70 @@ void TForm1::FormCreate()
     ui_->ListView1->setFocus();
 
     Guard([this] { restorePosition(); });
+    Guard([this] { watchSetFile(); });
+}
+
+void TForm1::watchSetFile()
+{
+    setFileChanged_ = new QTimer(this);
+    setFileChanged_->setSingleShot(true);
+    connect(setFileChanged_, &QTimer::timeout, this, [this] { Guard([this] { takeSetFileChange(); }); });
+    std::string file;
+    try {
+        file = setFile_.path();
+    } catch (const Error&) {
+        return; // the refresh reports it, once
+    }
+    setFileWatch_ = new QFileSystemWatcher(this);
+    watchedPath_ = QFile::decodeName(QByteArray::fromStdString(file));
+    connect(setFileWatch_, &QFileSystemWatcher::fileChanged, this, [this] {
+        // A change is renamed into place: the watch went with the old file.
+        keepWatching();
+        // A save comes as several notices; they are taken together.
+        setFileChanged_->start(100);
+    });
+    keepWatching();
+}
+
+void TForm1::keepWatching()
+{
+    // Also a set file that did not exist yet when the window opened.
+    if (setFileWatch_ && !setFileWatch_->files().contains(watchedPath_) && QFileInfo::exists(watchedPath_))
+        setFileWatch_->addPath(watchedPath_);
+}
+
+void TForm1::takeSetFileChange()
+{
+    // Not in the middle of a command, a refresh or another window: it is
+    // taken once they are over.
+    if (closing_)
+        return;
+    if (refreshing_ || busy_ > 0 || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        setFileChanged_->start(250);
+        return;
+    }
+    std::vector<std::pair<int, BackupSet>> changed;
+    {
+        const ProfileFile file(setFile_.path());
+        for (int row = 0; row < ui_->ListView1->topLevelItemCount(); ++row) {
+            const std::string id = SetIdAt(row);
+            if (!file.SectionExists(id))
+                continue;
+            BackupSet set = ReadSet(file, id, kNeverRunDate);
+            if (ui_->ListView1->topLevelItem(row)->data(0, kDateRole).toByteArray().toStdString() == set.date)
+                continue;
+            SetRowLastRun(row, set.date);
+            changed.emplace_back(row, std::move(set));
+        }
+    }
+    if (changed.empty())
+        return;
+    setBusy(true);
+    AtExit restore([this] {
+        setBusy(false);
+        focusList();
+    });
+    checkRows(changed);
 }
 
 void TForm1::restorePosition()
@@ -264,6 +331,7 @@ void TForm1::RowRefreshing(const std::string&) {}
 
 void TForm1::setBusy(bool busy)
 {
+    busy_ += busy ? 1 : -1;
     if (busy) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         // A disabled control hands the keyboard focus on to the next one and
@@ -321,6 +389,7 @@ void TForm1::RefreshSetList()
         focusList(currentId);
     });
 
+    keepWatching();
     ui_->ListView1->clear();
     std::vector<std::pair<int, BackupSet>> rows;
     {
@@ -332,6 +401,7 @@ void TForm1::RefreshSetList()
             row->setData(0, kSetIdRole, QByteArray::fromStdString(id));
             row->setText(0, ShownPath(set.name));
             row->setText(1, ShownPath(set.date));
+            row->setData(0, kDateRole, QByteArray::fromStdString(set.date));
             rows.emplace_back(ui_->ListView1->indexOfTopLevelItem(row), std::move(set));
         }
     }
@@ -425,8 +495,10 @@ void TForm1::SetRowStatus(int row, const SetStatusReport& report)
 
 void TForm1::SetRowLastRun(int row, const std::string& text)
 {
-    if (QTreeWidgetItem* item = ui_->ListView1->topLevelItem(row))
+    if (QTreeWidgetItem* item = ui_->ListView1->topLevelItem(row)) {
         item->setText(1, ShownPath(text));
+        item->setData(0, kDateRole, QByteArray::fromStdString(text));
+    }
 }
 
 int TForm1::MessageLeft(int dx) const

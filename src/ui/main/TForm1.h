@@ -2,6 +2,7 @@
 // The main window: the list of backup sets with their status icons, and the
 // commands that run, add, edit, remove and explore them.
 #include <QIcon>
+#include <QTimer>
 #include <QPoint>
 #include <QWidget>
 #include <array>
@@ -17,6 +18,7 @@
 #include "status/set_status.h"
 #include "ui/common/await_work.h"
 
+class QFileSystemWatcher;
 class QLabel;
 class QMenu;
 
@@ -120,6 +122,12 @@ private:
     // While walks run for the list: the wait cursor, the picture buttons
     // hidden, the list disabled and its box titled as calculating.
     void setBusy(bool busy);
+    // The set file changed on the disk (a scheduled run stamped a date):
+    // rows whose date changed show it and are checked again, once no
+    // command or other window is in the way.
+    void watchSetFile();
+    void keepWatching();
+    void takeSetFileChange();
     // Whether both directories exist, looked at on a worker thread; none
     // when the window closed meanwhile.
     std::optional<std::pair<bool, bool>> directoriesExist(const BackupSet& set);
@@ -140,6 +148,10 @@ private:
     // How many files the last run window left out: its row says so, until
     // the next status check of the set.
     int lastRunLeftOut_ = 0;
+    QFileSystemWatcher* setFileWatch_ = nullptr;
+    QString watchedPath_;
+    QTimer* setFileChanged_ = nullptr;
+    int busy_ = 0;
     bool activated_ = false;
     bool refreshing_ = false;
     bool closing_ = false;

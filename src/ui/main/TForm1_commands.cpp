@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "present/run_checks.h"
 #include "sets/profile_file.h"
+#include "sets/set_file.h"
 #include "status/set_status.h"
 #include "ui/common/at_exit.h"
 #include "ui/common/dialogs.h"
@@ -19,34 +21,14 @@
 
 namespace arvento::ui {
 
-namespace {
-
-QString directoryNotFound(const char* which)
-{
-    const QString kind = QString::fromLatin1(which);
-    return kind
-           + QStringLiteral(" Directory Not Found.\r\n"
-                            "\r\n"
-                            "Possible Reasons:\r\n"
-                            "\r\n"
-                            "1) Media not present. If removable media, please reinsert or reconnect.\r\n"
-                            "\r\n"
-                            "2) Directory Renamed or Moved by User.\r\n"
-                            "If this is the case, please right click on set name and chose edit set option.\r\n"
-                            "Select a different location on ")
-           + kind + QStringLiteral(" Directory.");
-}
-
-} // namespace
-
 QString SourceNotFoundMessage()
 {
-    return directoryNotFound("Source");
+    return QString::fromStdString(present::SourceNotFoundMessage());
 }
 
 QString DestinationNotFoundMessage()
 {
-    return directoryNotFound("Destination");
+    return QString::fromStdString(present::DestinationNotFoundMessage());
 }
 
 BackupSet TForm1::readSet(int row, const std::string& missingDate) const
@@ -57,6 +39,15 @@ BackupSet TForm1::readSet(int row, const std::string& missingDate) const
 
 bool TForm1::runSet(int row, const BackupSet& set)
 {
+    // Held while the run window is open: a scheduled run of the same set
+    // (or another window) is kept out, and this one keeps out of theirs.
+    const SetRunLock running(setFile_.path(), set.id);
+    if (running.runningElsewhere()) {
+        // Where the run window (472 x 412) would have opened: centred over this window.
+        const QPoint at = frameGeometry().center() - QRect(0, 0, 472, 412).center();
+        MessageDlgPos(QString::fromLatin1(present::kRunningElsewhere), DlgType::Information, mbOK, at.x(), at.y());
+        return false;
+    }
     RunRequest request;
     request.set = set;
     request.caption = ui_->ListView1->topLevelItem(row)->text(0);
@@ -131,7 +122,7 @@ void TForm1::ListView1DblClick()
     // made now agrees.
     if (RowImageIndex(row) == Current && (recheckRow(row, set) == Current || closing_)) {
         if (!closing_)
-            MessageDlgPos(QStringLiteral("Set is current!"), DlgType::Information, mbOK, MessageLeft(180),
+            MessageDlgPos(QString::fromLatin1(present::kSetIsCurrent), DlgType::Information, mbOK, MessageLeft(180),
                           MessageTop(180));
         return;
     }
@@ -147,9 +138,8 @@ void TForm1::ListView1DblClick()
         return;
     }
     if (set.sub != "yes" && set.sub != "no") {
-        MessageDlgPos(QStringLiteral("Please select whether to copy subdirectories in Source Directory to "
-                                     "Destination/Backup Directory."),
-                      DlgType::Information, mbOK, MessageLeft(-8), MessageTop(150));
+        MessageDlgPos(QString::fromLatin1(present::kChooseSubdirectories), DlgType::Information, mbOK, MessageLeft(-8),
+                      MessageTop(150));
         return;
     }
     if (runSet(row, set))
@@ -162,7 +152,7 @@ void TForm1::BitBtn1Click()
     AtExit refocus([this] { focusList(); });
     const int rows = ui_->ListView1->topLevelItemCount();
     if (rows == 0) {
-        MessageDlgPos(QStringLiteral("No backup sets !"), DlgType::Information, mbOK, MessageLeft(180),
+        MessageDlgPos(QString::fromLatin1(present::kNoBackupSets), DlgType::Information, mbOK, MessageLeft(180),
                       MessageTop(180));
         return;
     }
@@ -181,7 +171,7 @@ void TForm1::BitBtn1Click()
         }
     }
     if (allCurrent) {
-        MessageDlgPos(QStringLiteral("All sets are current !"), DlgType::Information, mbOK, MessageLeft(150),
+        MessageDlgPos(QString::fromLatin1(present::kAllSetsCurrent), DlgType::Information, mbOK, MessageLeft(150),
                       MessageTop(150));
         return;
     }
@@ -193,8 +183,8 @@ void TForm1::BitBtn1Click()
         if (!exist->first || !exist->second)
             continue;
         if (set.sub != "yes" && set.sub != "no") {
-            MessageDlgPos(QStringLiteral("Please select if you want to search in subdirestories !"),
-                          DlgType::Information, mbOK, MessageLeft(150), MessageTop(150));
+            MessageDlgPos(QString::fromLatin1(present::kChooseSubdirectoriesAll), DlgType::Information, mbOK,
+                          MessageLeft(150), MessageTop(150));
             return;
         }
         // The row being run is the selected one while its window is open.

@@ -1,6 +1,7 @@
 #pragma once
-// What a row of the set list says about its status: the text of its tooltip
-// and accessible description. Every wording of a status reason is here.
+// What a row of the set list says about its status, as text for the screen:
+// the words are the present layer's (present/status_text.h), paths decoded
+// for showing.
 #include <QDateTime>
 #include <QString>
 
@@ -12,7 +13,7 @@ namespace arvento::ui {
 QString StatusName(int status);
 
 // Why the set has its status; workedOut is when the status was worked out
-// (said for a current set).
+// (said for a current set, in the locale's short form).
 QString StatusReasonText(const SetStatusReport& report, const QDateTime& workedOut);
 
 // "The last run left out N files." for the row of a set whose run did.

@@ -18,6 +18,7 @@
 
 #include "platform/error.h"
 #include "platform/files.h"
+#include "present/run_checks.h"
 #include "ui/common/at_exit.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/enter_presses.h"
@@ -255,8 +256,8 @@ void TForm4::take(const run_event::PassNotStarted& refused)
     AtExit settled([this] { emit passEnded(); });
     if (!refused.error.empty())
         throw Error(refused.error);
-    MessageDlgPos(QStringLiteral("Not enough space on destionation drive !"), DlgType::Error, mbOK,
-                  request_.messageOrigin.x() + 150, request_.messageOrigin.y() + 150);
+    MessageDlgPos(QString::fromLatin1(present::kNotEnoughSpace), DlgType::Error, mbOK, request_.messageOrigin.x() + 150,
+                  request_.messageOrigin.y() + 150);
     ui_->Button4->setEnabled(true);
 }
 
@@ -341,7 +342,7 @@ void TForm4::take(const run_event::Question& question)
 
 void TForm4::take(const run_event::DirectoryFailed& failed)
 {
-    ShowMessage(ShownPath("I can't create directory :" + failed.directory + "\r\nProcess aborted !"));
+    ShowMessage(ShownPath(present::DirectoryFailedMessage(failed.directory)));
 }
 
 void TForm4::take(const run_event::PassEnded& ended)

@@ -16,6 +16,7 @@
 
 #include "platform/files.h"
 #include "sets/profile_file.h"
+#include "sets/set_file.h"
 #include "status/set_status.h"
 #include "support/gui_support.h"
 #include "support/held_file.h"
@@ -660,6 +661,99 @@ private slots:
         });
         controls(*form).BitBtn3->click();
         QCOMPARE(title, QStringLiteral("License"));
+    }
+
+    void aSetRunningElsewhereIsNotRunAgain()
+    {
+        test::writeFile(path("src/Docs/a.txt"), "alpha");
+        test::makeDirs(path("dst"));
+        const std::string id = "E0000000-0000-0000-0000-000000000001";
+        env->writeSetFile(section(id, setBody({"Docs", path("src/Docs"), path("dst"), "yes", "*.*", "x"})));
+        openShown(1);
+        form->SelectRow(0);
+        {
+            // A run from the command line (or another window) holds the set.
+            const SetRunLock elsewhere(env->setFile(), id);
+            setNextAnswer(mrOk);
+            form->ListView1DblClick();
+            QCOMPARE(int(shownMessages().size()), 1);
+            QCOMPARE(shownMessages()[0].text, QStringLiteral("This set is running elsewhere."));
+            QCOMPARE(shownMessages()[0].type, DlgType::Information);
+            // Where the run window would have opened.
+            const QPoint at = form->frameGeometry().center() - QRect(0, 0, 472, 412).center();
+            QCOMPARE(shownMessages()[0].x, at.x());
+            QCOMPARE(shownMessages()[0].y, at.y());
+            QVERIFY(!test::exists(path("dst/Docs/a.txt")));
+            QCOMPARE(storedDate(id), std::string("x"));
+            checkControlsBack();
+        }
+        // Once that run is over, the set runs here.
+        clearShownMessages();
+        onNextRunWindow(true);
+        form->ListView1DblClick();
+        QVERIFY(shownMessages().empty());
+        QCOMPARE(test::readFile(path("dst/Docs/a.txt")), std::string("alpha"));
+    }
+
+    void aDateStampedElsewhereShowsAndTheRowIsCheckedAgain()
+    {
+        const std::string docs = "E0000000-0000-0000-0000-000000000002";
+        const std::string mail = "E0000000-0000-0000-0000-000000000003";
+        test::writeFile(path("src/Docs/a.txt"), "alpha");
+        test::setMtime(path("src/Docs/a.txt"), kOld);
+        test::makeDirs(path("src/Mail"));
+        test::makeDirs(path("dst"));
+        env->writeSetFile(section(docs, setBody({"Docs", path("src/Docs"), path("dst"), "yes", "*.*", "before"}))
+                          + section(mail, setBody({"Mail", path("src/Mail"), path("dst"), "yes", "*.*", ""})));
+        openShown(2);
+        QCOMPARE(form->RowImageIndex(0), int(NotCurrent));
+        QCOMPARE(form->RowImageIndex(1), int(NeverRun));
+
+        // What a run from the command line leaves: the copy, then its date
+        // written through the set file as every program writes it.
+        test::writeFile(path("dst/Docs/a.txt"), "alpha");
+        test::setMtime(path("dst/Docs/a.txt"), kOld);
+        {
+            ProfileFile file(env->setFile());
+            file.WriteString(docs, "date", "15/12/2026 21:00:00");
+            file.flush();
+        }
+        QTRY_COMPARE(controls(*form).ListView1->topLevelItem(0)->text(1), QStringLiteral("15/12/2026 21:00:00"));
+        QTRY_COMPARE(form->RowImageIndex(0), int(Current));
+        QVERIFY(tooltip(0).startsWith(QStringLiteral("Current as of ")));
+        // The other row is left as it was.
+        QCOMPARE(form->RowImageIndex(1), int(NeverRun));
+        QCOMPARE(controls(*form).ListView1->topLevelItem(1)->text(1), QStringLiteral("not available"));
+
+        // The watch holds across renames: a second change is seen too.
+        {
+            ProfileFile file(env->setFile());
+            file.WriteString(mail, "date", "15/12/2026 22:00:00");
+            file.flush();
+        }
+        QTRY_COMPARE(controls(*form).ListView1->topLevelItem(1)->text(1), QStringLiteral("15/12/2026 22:00:00"));
+        QTRY_COMPARE(form->RowImageIndex(1), int(Current));
+        QTRY_VERIFY(!form->Refreshing() && controls(*form).ListView1->isEnabled());
+        QVERIFY(shownMessages().empty());
+    }
+
+    void aSetFileMadeAfterTheWindowOpenedIsWatchedToo()
+    {
+        const std::string id = "E0000000-0000-0000-0000-000000000004";
+        test::makeDirs(path("src/Docs"));
+        test::makeDirs(path("dst"));
+        openShown(0);
+        // The editor's first save makes the file and refreshes the list.
+        env->writeSetFile(section(id, setBody({"Docs", path("src/Docs"), path("dst"), "yes", "*.*", ""})));
+        form->FormActivate();
+        QCOMPARE(controls(*form).ListView1->topLevelItemCount(), 1);
+        {
+            ProfileFile file(env->setFile());
+            file.WriteString(id, "date", "15/12/2026 23:00:00");
+            file.flush();
+        }
+        QTRY_COMPARE(controls(*form).ListView1->topLevelItem(0)->text(1), QStringLiteral("15/12/2026 23:00:00"));
+        QTRY_COMPARE(form->RowImageIndex(0), int(Current));
     }
 
     void exploreOpensTheDirectoryWithoutAWordWhenItFails()

@@ -323,11 +323,12 @@ bool SetRun::Run()
         say(present::kSetIsCurrent);
         return true;
     }
-    if (!platform::directoryExists(set_.source)) {
+    // A path that is not a full one is never taken from the working directory.
+    if (!platform::isFullPath(set_.source) || !platform::directoryExists(set_.source)) {
         say(present::SourceNotFoundMessage());
         return false;
     }
-    if (!platform::directoryExists(set_.destination)) {
+    if (!platform::isFullPath(set_.destination) || !platform::directoryExists(set_.destination)) {
         say(present::DestinationNotFoundMessage());
         return false;
     }

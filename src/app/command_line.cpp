@@ -35,6 +35,9 @@ namespace arvento::app {
 
 namespace {
 
+// Why a file whose newer backup copy was kept has no new copy.
+const std::string kKeptNewer = "the backup copy is newer and was kept";
+
 using Clock = std::chrono::steady_clock;
 
 // The toolkit's window options, as QGuiApplication and QApplication take
@@ -421,14 +424,20 @@ void SetRun::take(RunEvent& event)
         const OverwriteAnswer answer = askOverwrite(question->text);
         if (answer != OverwriteAnswer::Yes && answer != OverwriteAnswer::YesToAll) {
             ++notCopied_;
-            leftOut_.push_back({source, "the backup copy is newer and was kept"});
+            leftOut_.push_back({source, kKeptNewer});
             if (!terminal_) {
-                const std::string line = escaped(set_.name, false) + ": left out: " + escaped(source, false)
-                                         + " (the backup copy is newer and was kept)\n";
+                const std::string line
+                    = escaped(set_.name, false) + ": left out: " + escaped(source, false) + " (" + kKeptNewer + ")\n";
                 std::fwrite(line.data(), 1, line.size(), stdout);
             }
         }
         session_->Answer(answer);
+    } else if (auto* left = std::get_if<run_event::FileLeftOut>(&event)) {
+        // What the run window's report lists: names or sizes the drive
+        // refuses, links, unreadable files and folders, copies kept. A
+        // question answered No was noted when it was answered.
+        if (left->reason != LeftOutText(LeftOutReason::AnsweredNo))
+            leftOut_.push_back({left->path, left->reason});
     } else if (auto* failedDirectory = std::get_if<run_event::DirectoryFailed>(&event)) {
         clearBar();
         say(present::DirectoryFailedMessage(failedDirectory->directory));
@@ -535,7 +544,7 @@ void SetRun::summary(const SetStatusReport& after)
     else
         for (const LeftOut& file : leftOut_) {
             // Questions answered No were printed as they came.
-            if (file.why == "not dealt with") {
+            if (file.why != kKeptNewer) {
                 const std::string line
                     = escaped(set_.name, false) + ": left out: " + escaped(file.path, false) + " (" + file.why + ")\n";
                 std::fwrite(line.data(), 1, line.size(), stdout);

@@ -457,6 +457,27 @@ TEST(CommandLine, ExitCodes)
     EXPECT_TRUE(contains(shared.err, kMailId)) << shared.err;
 }
 
+TEST(CommandLine, WhatTheRunWindowReportsAsLeftOutIsPrintedWithItsReason)
+{
+    Sandbox box;
+    box.file("Docs", "sub/f.txt", "mine");
+    box.file("Docs", "a.txt", "a");
+    box.sets(box.section(kDocsId, "Docs", "Docs"));
+    // A link where the backup folder "sub" goes, to a folder outside the
+    // destination that holds a file of the same name.
+    test::makeDirs(box.backup("Docs"));
+    test::writeFile(box.dir / "elsewhere/f.txt", "not yours");
+    ASSERT_EQ(::symlink((box.dir / "elsewhere").c_str(), (box.backup("Docs") + "/sub").c_str()), 0);
+    const Outcome outcome = box.run({"--run", "Docs"});
+    EXPECT_EQ(outcome.code, 1) << outcome.out << outcome.err;
+    EXPECT_TRUE(contains(outcome.out,
+                         "Docs: left out: " + box.source("Docs") + "/sub/f.txt (a link stands in the destination)"))
+        << outcome.out;
+    EXPECT_TRUE(contains(outcome.out, "1 left out")) << outcome.out;
+    EXPECT_EQ(test::readFile(box.dir / "elsewhere/f.txt"), "not yours");
+    EXPECT_EQ(test::readFile(box.backup("Docs") + "/a.txt"), "a");
+}
+
 TEST(CommandLine, HelpAndVersion)
 {
     Sandbox box;

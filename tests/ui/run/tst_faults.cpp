@@ -276,7 +276,7 @@ private slots:
         std::unique_ptr<OverallPerFile> overall = std::make_unique<OverallPerFile>(*form);
         QVERIFY(startAndWaitForPass(*form));
 
-        // The copy that cannot be created is skipped without a word and not
+        // The copy that cannot be created is skipped without a message box (the run report lists it) and not
         // accounted; the run goes on to the end.
         QCOMPARE(texts(), QStringList());
         QCOMPARE(buttons(*form), QStringLiteral("--C"));
@@ -290,7 +290,7 @@ private slots:
 
         // A destination a few bytes longer puts the backup directory itself
         // beyond the limit: a folder that cannot be made for its length,
-        // where others can. Every file below it is skipped without a word,
+        // where others can. Every file below it is skipped without a message box (the report lists it),
         // and the pass goes on.
         const std::string longer = env->dir() / "dst-longer";
         makeDirs(longer);
@@ -344,7 +344,7 @@ private slots:
         QVERIFY(!exists(bak + "/gone/x.txt"));
 
         // A file without read permission: root reads it anyway and backs it
-        // up; anyone else cannot open it, and it is skipped without a word
+        // up; anyone else cannot open it, and it is skipped without a message box
         // and not accounted.
         const int fd = ::open((src + "/noread.txt").c_str(), O_RDONLY);
         const bool readable = fd >= 0;
@@ -389,7 +389,7 @@ private slots:
 
         // A backup folder that takes no new file: the older copy, which may
         // be written, is written over in place; a new copy cannot be made
-        // and is skipped without a word.
+        // and is skipped without a message box; the run report lists it.
         clearShownMessages();
         fileAt(bak + "/a.txt", "old a", kOld);
         {
@@ -408,7 +408,7 @@ private slots:
     void anImmutableOlderCopyIsSkippedLikeAReadOnlyOne()
     {
         // A backup copy that cannot be written, by root either: kept as it
-        // is, without a word and without accounting, and the run goes on.
+        // is, without a message box and without accounting (the run report lists it), and the run goes on.
         fileAt(src + "/a.txt", "new a", kNew);
         fileAt(src + "/b.txt", "new b", kNew);
         fileAt(bak + "/a.txt", "old a", kOld);

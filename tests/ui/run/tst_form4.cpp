@@ -592,7 +592,7 @@ private slots:
 
     void aCopyTooLargeForTheDriveIsSkippedAndThePassGoesOn()
     {
-        // "File too large" is the copy's own: it is skipped without a word
+        // "File too large" is the copy's own: it is skipped without a message box
         // and not accounted, the old copy stays, and the pass goes on. (A
         // failing destination, a full disk, ends the pass: see the process
         // fault tests.)

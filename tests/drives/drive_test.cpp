@@ -301,8 +301,9 @@ TEST_F(DriveTest, NamesTheDriveRefusesAndLetterCaseTwinsAreSkippedAndThePassGoes
         EXPECT_EQ(copies.count(n), 0u) << n;
     for (const std::string& n : names)
         EXPECT_EQ(copies.count(n) + first.leftOut.count(home / n), 1u) << n;
-    if (ignoresCase() && lowerFile == 0)
+    if (ignoresCase() && lowerFile == 0) {
         EXPECT_EQ(first.leftOut.at(home / "Odd/index.html"), "letter-case twin of Index.html");
+    }
     EXPECT_EQ(statusOf(home / "Odd", dst), NotCurrent);
 
     // A second run changes nothing on the drive and asks nothing. (A name

@@ -45,11 +45,11 @@ struct PassNotStarted {
 struct PassBegan {};
 // What the copy step shows; only what changed since the last value is set.
 struct Progress {
-    std::optional<std::string> currentFile;
-    std::optional<int> fileBarMaximum;
-    std::optional<int> fileBarPosition;
-    std::optional<int> overallPercent;
-    std::optional<double> remainingMegabytes;
+    std::optional<std::string> currentFile {};
+    std::optional<int> fileBarMaximum {};
+    std::optional<int> fileBarPosition {};
+    std::optional<int> overallPercent {};
+    std::optional<double> remainingMegabytes {};
 };
 // The top entries dealt with and taken off the list.
 struct EntriesTaken {

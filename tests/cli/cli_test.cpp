@@ -446,8 +446,9 @@ TEST(CommandLine, ExitCodes)
         EXPECT_EQ(test::exists(box.backup("Docs") + "/a.txt"), c.copies) << c.name;
         // The newer backup copy is never overwritten without a person.
         EXPECT_EQ(test::readFile(box.backup("Old") + "/o.txt"), "newer") << c.name;
-        if (c.code == 2)
+        if (c.code == 2) {
             EXPECT_EQ(test::readFile(box.setFile), before) << c.name;
+        }
     }
     // The identifiers to choose from are listed.
     Sandbox box;
@@ -513,8 +514,9 @@ TEST(CommandLine, OnATerminalTheQuestionIsAskedAsTheWindowAsksIt)
         terminal.type(c.answer);
         EXPECT_EQ(terminal.finish(), c.code) << c.answer << terminal.output();
         EXPECT_EQ(test::readFile(box.backup("Old") + "/o.txt"), c.backupAfter) << c.answer;
-        if (c.code != 0)
+        if (c.code != 0) {
             EXPECT_TRUE(contains(terminal.output(), "left out: " + box.source("Old") + "/o.txt")) << terminal.output();
+        }
     }
 }
 

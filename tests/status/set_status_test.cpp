@@ -473,8 +473,9 @@ TEST_F(SetStatusTest, AcrossManyFilesTheFirstDifferenceInWalkOrderIsReported)
             test::setMtime(destination() + test::native("/docs/" + nameOf(i)), kTime - 10);
         const std::optional<ChangedFile> found = FindChangedFile(set());
         EXPECT_EQ(found ? found->path : std::string(), test::native(c.expected));
-        if (found)
+        if (found) {
             EXPECT_EQ(found->difference, CopyDifference::CopyOlder);
+        }
         for (const int i : c.changed)
             test::setMtime(destination() + test::native("/docs/" + nameOf(i)), kTime);
     }

@@ -74,9 +74,11 @@ TEST(StatusCheck, AStoppedCheckPostsNoFalseCurrent)
         reader.values().push_back(std::move(event));
     // Either the walk finished first and found the set not current, or it
     // was stopped and said nothing: never Current.
-    for (const StatusEvent& event : reader.values())
-        if (const auto* found = std::get_if<status_event::Found>(&event))
+    for (const StatusEvent& event : reader.values()) {
+        if (const auto* found = std::get_if<status_event::Found>(&event)) {
             EXPECT_EQ(found->report.status, NotCurrent);
+        }
+    }
 }
 
 } // namespace

@@ -215,43 +215,6 @@ int listSets(const std::vector<BackupSet>& sets)
     return kExitDone;
 }
 
-// Waits on a run session's mailbox from this thread: woken by the worker
-// when values arrive.
-class MailboxWait {
-public:
-    explicit MailboxWait(platform::Mailbox<RunEvent>& box)
-        : box_(box)
-    {
-        box_.setWake([this] {
-            const std::lock_guard lock(mutex_);
-            woken_ = true;
-            wake_.notify_all();
-        });
-    }
-    ~MailboxWait() { box_.setWake({}); }
-
-    // The values posted since the last call, waiting for them when there are
-    // none yet; at most `patience` when given (to redraw a progress bar).
-    std::vector<RunEvent> next(std::optional<Clock::duration> patience = std::nullopt)
-    {
-        {
-            std::unique_lock lock(mutex_);
-            if (patience)
-                wake_.wait_for(lock, *patience, [this] { return woken_; });
-            else
-                wake_.wait(lock, [this] { return woken_; });
-            woken_ = false;
-        }
-        return box_.take();
-    }
-
-private:
-    platform::Mailbox<RunEvent>& box_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool woken_ = false;
-};
-
 // One set's run from the command line: the checks of Run set, then the run
 // window's work, with its questions put to the terminal or answered No.
 class SetRun {
@@ -352,7 +315,7 @@ bool SetRun::pass()
 {
     RunSession session(set_, setFile_);
     session_ = &session;
-    MailboxWait wait(session.mailbox());
+    platform::MailboxWait<RunEvent> wait(session.mailbox());
     const auto patience = terminal_ ? std::optional<Clock::duration>(std::chrono::milliseconds(100)) : std::nullopt;
 
     session.StartListing();

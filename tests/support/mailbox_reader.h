@@ -4,8 +4,6 @@
 // value of the kind it expects has come. A worker that never posts it fails
 // the test after a minute instead of hanging the suite.
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <variant>
 #include <vector>
 
@@ -16,15 +14,8 @@ namespace arvento::test {
 template <class Value> class MailboxReader {
 public:
     explicit MailboxReader(platform::Mailbox<Value>& box)
-        : box_(box)
-    {
-        box_.setWake([this] {
-            const std::lock_guard lock(mutex_);
-            woken_ = true;
-            wake_.notify_all();
-        });
-    }
-    ~MailboxReader() { box_.setWake({}); }
+        : wait_(box)
+    {}
 
     // Collects values until one of kind T has come after the one the last
     // wait returned; a pointer to it in values(), or null when none came in time.
@@ -37,16 +28,15 @@ public:
     // The same for the first value of any of these kinds.
     template <class... T> const Value* waitForOneOf()
     {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         for (;;) {
             for (; next_ < values_.size(); ++next_)
                 if ((std::holds_alternative<T>(values_[next_]) || ...))
                     return &values_[next_++];
-            std::unique_lock lock(mutex_);
-            if (!wake_.wait_for(lock, std::chrono::minutes(1), [this] { return woken_; }))
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline)
                 return nullptr;
-            woken_ = false;
-            lock.unlock();
-            for (Value& value : box_.take())
+            for (Value& value : wait_.next(deadline - now))
                 values_.push_back(std::move(value));
         }
     }
@@ -64,10 +54,7 @@ public:
     }
 
 private:
-    platform::Mailbox<Value>& box_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool woken_ = false;
+    platform::MailboxWait<Value> wait_;
     std::vector<Value> values_;
     std::size_t next_ = 0;
 };

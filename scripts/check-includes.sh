@@ -4,7 +4,8 @@
 # only through the one public header that opens it. Prints each breach and
 # exits 1 when there is any.
 #
-#   platform < sets < scan < status < run < present < ui < app
+#   platform < sets < scan < status < run < present < ui, win32 < app
+#   ui and win32 are siblings: neither includes the other.
 #   ui/common is below every window folder (main, editor, run, help).
 set -euo pipefail
 cd "$(dirname "$0")/../src"
@@ -12,7 +13,7 @@ cd "$(dirname "$0")/../src"
 rank() {
   case "$1" in
     platform) echo 0 ;; sets) echo 1 ;; scan) echo 2 ;; status) echo 3 ;;
-    run) echo 4 ;; present) echo 5 ;; ui) echo 6 ;; app) echo 7 ;; *) echo -1 ;;
+    run) echo 4 ;; present) echo 5 ;; ui | win32) echo 6 ;; app) echo 7 ;; *) echo -1 ;;
   esac
 }
 
@@ -52,6 +53,9 @@ while IFS= read -r file; do
       breaches=$((breaches + 1))
     elif [ "$to" -gt "$from" ]; then
       echo "$file includes $included: $target is above $layer"
+      breaches=$((breaches + 1))
+    elif [ "$to" -eq "$from" ] && [ "$target" != "$layer" ]; then
+      echo "$file includes $included: $target and $layer are separate front ends"
       breaches=$((breaches + 1))
     elif [ "$layer" = ui ] && [ "$target" = ui ]; then
       other=${included#ui/}

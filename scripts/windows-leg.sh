@@ -58,6 +58,8 @@ ln -s ../../dst/Docs "$links/source-links/src/Docs/mirror"
 mkdir -p "$links/reader/real/root"
 ln -s real/root "$links/reader/root"
 ln -s ../../elsewhere "$links/reader/real/root/linked"
+mkdir -p "$links/folder-links/top"
+ln -s ../elsewhere "$links/folder-links/top/dirlink"
 ln -sfn "$links" "$WINEPREFIX/dosdevices/l:"
 export ARVENTO_TEST_LINKS=L:
 

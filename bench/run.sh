@@ -57,10 +57,7 @@ rounds=${BENCH_ROUNDS:-5}
 say() { echo "bench: $*" >&2; }
 
 # --- packages and build -----------------------------------------------------------
-bash scripts/install-missing.sh cmake make g++ pkgconf \
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev rsync \
-  libx11-dev libfuse3-dev fuse3 xvfb xauth xdotool openbox fonts-dejavu-core x11-utils procps \
-  fusefat dosfstools sshfs openssh-server openssh-client >&2
+bash scripts/install-missing.sh --group building --group bench >&2
 
 say "building"
 jobs=$(nproc 2>/dev/null || echo 2)

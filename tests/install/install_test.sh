@@ -29,7 +29,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 # The script runs from a repository copy of its own, so the build tree's set
 # file it may copy is this test's, never the developer's build/arvento.ini.
 mkdir -p "$work/repo/scripts" "$work/repo/build"
-cp "$src/scripts/install.sh" "$src/scripts/install-missing.sh" "$work/repo/scripts/"
+cp "$src/scripts/install.sh" "$src/scripts/install-missing.sh" "$src/scripts/packages.sh" "$work/repo/scripts/"
 install_sh() { bash "$work/repo/scripts/install.sh" "$@" 2>&1; }
 
 folder="$HOME/.local/opt/arvento"

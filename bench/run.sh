@@ -32,6 +32,9 @@
 # say they were left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tests/support/program.sh
+. tests/support/keyboard.sh
+. tests/support/drive_images.sh
 
 tsv=0
 large=${BENCH_LARGE:-0}
@@ -57,10 +60,7 @@ rounds=${BENCH_ROUNDS:-5}
 say() { echo "bench: $*" >&2; }
 
 # --- packages and build -----------------------------------------------------------
-bash scripts/install-missing.sh cmake make g++ pkgconf \
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev rsync \
-  libx11-dev libfuse3-dev fuse3 xvfb xauth xdotool openbox fonts-dejavu-core x11-utils procps \
-  fusefat dosfstools sshfs openssh-server openssh-client >&2
+bash scripts/install-missing.sh --group building --group bench >&2
 
 say "building"
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -100,8 +100,6 @@ log=$work/bench.log
 # with it; a case that cannot run here says so in its row.
 responsiveness() (
   set +e
-  # The image tools live in sbin, which a plain user's PATH may lack.
-  export PATH="$PATH:/usr/sbin:/sbin"
   rows_out=$1 notes_out=$2
   files=${BENCH_RESP_FILES:-2000}
   resp_rounds=${BENCH_RESP_ROUNDS:-1}
@@ -123,10 +121,6 @@ responsiveness() (
     printf 'Cases 20 to 22 were left out: %s.\n' "$1" >>"$notes_out"
     exit 0
   }
-  unmount() {
-    mountpoint -q "$1" 2>/dev/null || return 0
-    fusermount3 -u "$1" 2>/dev/null || fusermount -u "$1" 2>/dev/null || umount -l "$1" 2>/dev/null
-  }
   # The sshd listening here and every process it forked for the connection.
   sshd_tree() {
     local p=$1 c
@@ -147,7 +141,8 @@ responsiveness() (
     [ -n "$sshd_pid" ] && kill -CONT $(sshd_tree "$sshd_pid") 2>/dev/null
     stop_app
     local m
-    for m in "${mounts[@]}"; do unmount "$m"; done
+    for m in "${mounts[@]}"; do unmount_drive "$m"; done
+    release_drives
     if [ -n "$sshd_pid" ]; then kill $(sshd_tree "$sshd_pid") 2>/dev/null; wait "$sshd_pid" 2>/dev/null; fi
     [ "$made_privsep" = 1 ] && rmdir /run/sshd 2>/dev/null
     kill ${wm_pid:-} ${xvfb_pid:-} 2>/dev/null
@@ -157,7 +152,7 @@ responsiveness() (
   trap 'exit 130' INT TERM HUP
 
   # What every case needs: FUSE and the X session.
-  [ -c /dev/fuse ] && [ -r /dev/fuse ] && [ -w /dev/fuse ] || all_left_out "no usable /dev/fuse"
+  fuse_usable || all_left_out "no usable /dev/fuse"
   for tool in fusermount3 Xvfb openbox xdotool; do
     command -v "$tool" >/dev/null || all_left_out "$tool is not installed"
   done
@@ -165,7 +160,7 @@ responsiveness() (
 
   say "responsiveness: a tree of $files files"
   src=$R/home/Tree
-  mkdir -p "$src" "$R/bin" "$R/config" "$R/home-user"
+  mkdir -p "$src"
   head -c 16384 /dev/urandom >"$R/block"
   # 50 files a folder, of 1 to 16 KiB.
   made=0
@@ -175,10 +170,7 @@ responsiveness() (
       head -c $((1024 + (made * 7919) % 15360)) "$R/block" >"$src/d$d/f$f.dat"
     done
   done
-  cp "$program" "$R/bin/arvento"
-
-  . scripts/x_session.sh
-  export XDG_CONFIG_HOME=$R/config HOME=$R/home-user
+  program_home "$R" "$program"
   start_x_session "$R"
 
   # Files copied so far, counted where the drive keeps them (not through the
@@ -204,54 +196,46 @@ responsiveness() (
     [ -n "$(window '^(Error|Warning|Information|Confirmation)$')" ] ||
       [ "$(xdotool search --onlyvisible --name '^Arvento 2\.3$' 2>/dev/null | wc -l)" -gt 1 ]
   }
+  # The guards of the keyboard's loops (tests/support/keyboard.sh): a broken
+  # run gives up with its reason.
+  going() { ! broken; }
+  starting() {
+    broken && return 1
+    if message_box; then
+      # Start refused the run: a free-space check taking a drive that
+      # reports no size for a full one does.
+      outcome=refused reason="Start showed a message box instead of starting the pass"
+      [ "$(stat -f -c %b "$drive" 2>/dev/null)" = 0 ] && reason="$reason; the drive reports no size (0 blocks)"
+      return 1
+    fi
+  }
+  # A message box fails the run.
+  closing() {
+    broken && return 1
+    if message_box; then reason="a message box showed"; return 1; fi
+  }
 
   # One run onto $1 (the mount); $2 is where the copies are counted during
   # the run ("" for none), $3 what happens mid-copy (none, stall, sshd).
   # Sets result to "<start-up ms> <run window ms> <files copied>", or reason
   # and returns 1. (Not in a subshell: the processes it starts stay known.)
   one_run() {
-    local drive=$1 count_dir=$2 action=$3 main run stamp i n=0
+    local drive=$1 count_dir=$2 action=$3 main run i n=0
     result= reason= outcome=failed
     : >"$R/main.ms"; : >"$R/run.ms"
-    printf '[%s]\r\nsetname=Tree\r\nsource=%s\r\nsub=yes\r\nfilter=*.*\r\ndestination=%s\r\n' \
-      "5D0C6B2A-3E4F-4A1B-9C8D-7E6F5A4B3C2D" "$src" "$drive" >"$R/bin/arvento.ini"
-    "$R/bin/arvento" 2>>"$rlog" &
-    app_pid=$!
+    set_file_section 5D0C6B2A-3E4F-4A1B-9C8D-7E6F5A4B3C2D Tree "$src" "$drive" >"$app_ini"
+    start_program "$rlog"
     "$ping_probe" -q -p "$app_pid" -n '^Arvento 2\.3$' >"$R/main.ms" 2>>"$rlog" &
     main_probe=$!
-    main=$(wait_for '^Arvento 2\.3$' 120) || { reason="the main window did not show"; return 1; }
-    sleep 1
-    xdotool windowactivate --sync "$main" 2>/dev/null
-    run=
-    for _ in $(seq 5); do
-      broken && return 1
-      xdotool key Home key Menu; sleep 0.5; xdotool key r
-      run=$(wait_for '^Tree$' 60) && break
-      xdotool key Escape
-    done
-    [ -n "$run" ] || { broken || reason="the run window did not open"; return 1; }
+    wait_main_window 120 || { reason="the main window did not show"; return 1; }
+    open_run_window '^Tree$' 60 going || { broken || reason="the run window did not open"; return 1; }
     # The run window is pinged from here on; the main window's probe ends
     # once the other has begun, so no moment goes unwatched.
     "$ping_probe" -q "$run" >"$R/run.ms" 2>>"$rlog" &
     run_probe=$!
     sleep 0.1
     kill -TERM "$main_probe"; wait "$main_probe"; main_probe=
-    # Start is enabled once the listing has ended; Start writes the run's date
-    # into the set file before the pass.
-    stamp=$(grep '^date=' "$R/bin/arvento.ini")
-    for i in $(seq 3000); do
-      [ "$(grep '^date=' "$R/bin/arvento.ini")" != "$stamp" ] && break
-      broken && return 1
-      if message_box; then
-        # Start refused the run: a free-space check taking a drive that
-        # reports no size for a full one does.
-        outcome=refused reason="Start showed a message box instead of starting the pass"
-        [ "$(stat -f -c %b "$drive" 2>/dev/null)" = 0 ] && reason="$reason; the drive reports no size (0 blocks)"
-        return 1
-      fi
-      xdotool key alt+s; sleep 0.2
-    done
-    [ "$i" -lt 3000 ] || { reason="Start did not start the pass"; return 1; }
+    start_pass starting || { [ -n "$reason" ] || reason="Start did not start the pass"; return 1; }
     if [ "$action" != none ]; then
       # Mid-copy: once a tenth of the files are there.
       for i in $(seq 6000); do
@@ -271,22 +255,12 @@ responsiveness() (
           kill -STOP $pids; sleep 10; kill -CONT $pids ;;
       esac
     fi
-    # Close is enabled once the pass has ended (and flushed): press it until
-    # the window goes. A message box fails the run.
-    for i in $(seq 4800); do
-      broken && return 1
-      if message_box; then reason="a message box showed"; break; fi
-      xdotool key alt+c; sleep 0.25
-      [ -z "$(window '^Tree$')" ] && break
-    done
-    [ -z "$reason" ] || return 1
-    [ -z "$(window '^Tree$')" ] || { reason="the run window did not close"; return 1; }
+    close_run_window '^Tree$' 4800 0.25 closing || { [ -n "$reason" ] || reason="the run window did not close"; return 1; }
     kill -TERM "$run_probe" 2>/dev/null; wait "$run_probe"; run_probe=
     if [ "$action" = stall ] && [ -e "$R/sf-ctl/stall-write-once-ms" ]; then
       reason="the pass ended before the stalled write"; return 1
     fi
-    xdotool windowactivate --sync "$main" 2>/dev/null; xdotool key alt+F4
-    for _ in $(seq 150); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    quit_program
     stop_app
     result="$(cat "$R/main.ms") $(cat "$R/run.ms") $(copied "$drive/Tree")"
   }
@@ -342,12 +316,10 @@ responsiveness() (
             "root@127.0.0.1:$R/ssh-remote" "$R/ssh-mnt" 2>>"$rlog" || { reason="sshfs did not mount"; break; }
           mounts+=("$R/ssh-mnt"); drive=$R/ssh-mnt count_dir=$R/ssh-remote/Tree action=sshd ;;
         fat)
-          command -v fusefat >/dev/null && command -v mkfs.vfat >/dev/null || { reason="fusefat or dosfstools is not installed"; break; }
-          rm -f "$R/fat.img"; mkdir -p "$R/fat-mnt"
-          truncate -s 256M "$R/fat.img"
-          mkfs.vfat -F 32 "$R/fat.img" >/dev/null 2>&1 || { reason="cannot make the FAT32 image"; break; }
-          fusefat -o rw+ "$R/fat.img" "$R/fat-mnt" >/dev/null 2>&1 || { reason="fusefat did not mount"; break; }
-          mounts+=("$R/fat-mnt"); drive=$R/fat-mnt count_dir= action=none ;;
+          ! drive_tool_missing fat >/dev/null || { reason="fusefat or dosfstools is not installed"; break; }
+          make_drive_image fat "$R/fat.img" 256M 2>>"$rlog" || { reason="cannot make the FAT32 image"; break; }
+          mount_drive_image fat "$R/fat.img" "$R/fat-mnt" || { reason="fusefat did not mount"; break; }
+          drive=$R/fat-mnt count_dir= action=none ;;
       esac
       for _ in $(seq 100); do mountpoint -q "$drive" && break; sleep 0.1; done
       mountpoint -q "$drive" || { reason="$kind did not mount"; break; }
@@ -355,7 +327,7 @@ responsiveness() (
       one_run "$drive" "$count_dir" "$action"
       status=$?
       stop_app
-      unmount "$drive"
+      unmount_drive "$drive"
       if [ "$status" != 0 ]; then
         # What the probes saw until then, for the note.
         if [ -s "$R/main.ms" ]; then

@@ -8,6 +8,7 @@
 #                                directory and system libraries.
 
 cmake_path(SET ARVENTO_ROOT NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/..")
+include(${CMAKE_CURRENT_LIST_DIR}/platform_sources.cmake)
 
 # Nothing here may include or link Qt; the core test binary links this library
 # alone, so a Qt reference fails the build.
@@ -15,11 +16,7 @@ file(GLOB ARVENTO_CORE_SOURCES CONFIGURE_DEPENDS
   ${ARVENTO_ROOT}/src/platform/*.cpp ${ARVENTO_ROOT}/src/sets/*.cpp ${ARVENTO_ROOT}/src/scan/*.cpp
   ${ARVENTO_ROOT}/src/status/*.cpp ${ARVENTO_ROOT}/src/run/*.cpp
   ${ARVENTO_ROOT}/src/present/*.cpp)
-if(WIN32)
-  list(FILTER ARVENTO_CORE_SOURCES EXCLUDE REGEX "_posix\\.cpp$")
-else()
-  list(FILTER ARVENTO_CORE_SOURCES EXCLUDE REGEX "_win\\.cpp$")
-endif()
+arvento_platform_sources(ARVENTO_CORE_SOURCES)
 
 find_package(Threads REQUIRED)
 

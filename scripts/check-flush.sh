@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 exe=${1:-build/arvento}
 
-bash scripts/install-missing.sh strace
+bash scripts/install-missing.sh --group tracing
 [ -x "$exe" ] || bash scripts/setup.sh
 
 log=$(mktemp)

@@ -22,7 +22,7 @@ if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
   exit 2
 fi
 
-bash scripts/install-missing.sh clang libclang-rt-14-dev cmake make
+bash scripts/install-missing.sh --group fuzzing
 
 build=build-fuzz
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -268,8 +268,7 @@ rm -f -- "$probe"
 
 if [ -z "$build_dir" ]; then
   build_dir=$repo/build-release
-  bash "$repo/scripts/install-missing.sh" \
-    cmake make g++ pkgconf qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev
+  bash "$repo/scripts/install-missing.sh" --group building
   cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
     -DARVENTO_BUILD_TESTS=OFF -DARVENTO_BUILD_BENCH=OFF \
     "-DARVENTO_INSTALL_APPDIR=$folder" "-DARVENTO_INSTALL_DATADIR=$data_home" >/dev/null

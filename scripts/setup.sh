@@ -5,13 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-missing.sh \
-  cmake make g++ pkgconf \
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev \
-  libgtest-dev googletest \
-  xvfb xauth xdotool openbox fonts-dejavu-core x11-utils \
-  desktop-file-utils appstream \
-  ntfs-3g exfat-fuse exfatprogs dosfstools fusefat fuse3 libfuse3-dev systemd
+bash scripts/install-missing.sh --group building --group testing
 if [ "${1:-}" = "--install-only" ]; then
   exit 0
 fi

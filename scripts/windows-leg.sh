@@ -10,7 +10,7 @@ root=$PWD
 work=${ARVENTO_WIN_BUILD:-$root/build-win}
 jobs=2
 
-bash scripts/install-missing.sh cmake make googletest mingw-w64 wine wine64
+bash scripts/install-missing.sh --group windows
 
 mkdir -p "$work"
 toolchain=$root/cmake/mingw-w64.cmake

@@ -9,7 +9,7 @@
 #
 # Usage: install_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
-. "$(dirname "$0")/../../scripts/x_session.sh"
+. "$(dirname "$0")/../support/keyboard.sh"
 src=$1
 build=$2
 work=$(mktemp -d)
@@ -29,7 +29,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 # The script runs from a repository copy of its own, so the build tree's set
 # file it may copy is this test's, never the developer's build/arvento.ini.
 mkdir -p "$work/repo/scripts" "$work/repo/build"
-cp "$src/scripts/install.sh" "$src/scripts/install-missing.sh" "$work/repo/scripts/"
+cp "$src/scripts/install.sh" "$src/scripts/install-missing.sh" "$src/scripts/packages.sh" "$work/repo/scripts/"
 install_sh() { bash "$work/repo/scripts/install.sh" "$@" 2>&1; }
 
 folder="$HOME/.local/opt/arvento"
@@ -146,35 +146,27 @@ sleep 0.5
 
 # Save a set the way a user does: right-click the list, Add set, pick the
 # source folder in the folder picker (it opens in the home folder), OK.
-window_named() { # title, seconds
-  local w
-  for _ in $(seq $(($2 * 10))); do
-    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 sleep 1
 editor=
 for _ in $(seq 5); do
   xdotool mousemove --window "$main" 300 200 click 3
   sleep 0.5
   xdotool key a
-  editor=$(window_named '^Add Set$' 5) && break
+  editor=$(wait_for '^Add Set$' 5) && break
   xdotool key Escape || true
 done
 [ -n "$editor" ] || fail "the set editor did not open"
 sleep 0.5
 # From the source box: Tab to its "..." button, which opens the picker.
 xdotool key Tab space
-picker=$(window_named '^Browse For Folder$' 10) || fail "the folder picker did not open"
+picker=$(wait_for '^Browse For Folder$' 10) || fail "the folder picker did not open"
 sleep 1
 # The picker opens with the keyboard in the folder list: select the first
 # folder, Enter confirms it.
 xdotool key Home
 sleep 0.5
 xdotool key Return
-for _ in $(seq 50); do [ -z "$(xdotool search --onlyvisible --name '^Browse For Folder$' 2>/dev/null)" ] && break; sleep 0.1; done
+wait_gone '^Browse For Folder$' 5 || true
 sleep 0.5
 xdotool key Return
 for _ in $(seq 100); do [ -f "$set_file" ] && break; sleep 0.1; done
@@ -182,10 +174,7 @@ for _ in $(seq 100); do [ -f "$set_file" ] && break; sleep 0.1; done
 grep -q '^setname=.' "$set_file" && grep -qF "source=$HOME" "$set_file" ||
   fail "the set was not saved: $(cat "$set_file")"
 
-xdotool windowactivate --sync "$main" 2>/dev/null || true
-xdotool key alt+F4
-for _ in $(seq 150); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "Alt+F4 did not end the program"
+quit_program || fail "Alt+F4 did not end the program"
 wait "$app_pid" || fail "the program did not exit with code 0"
 app_pid=
 [ -f "$conf" ] || fail "no window position stored"

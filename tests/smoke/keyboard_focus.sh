@@ -8,39 +8,28 @@
 #   remaining set; Delete then asks about the row Run all sets left selected.
 # SHOTS=dir keeps screenshots of the steps there.
 set -euo pipefail
-. "$(dirname "$0")/../../scripts/x_session.sh"
+. "$(dirname "$0")/../support/program.sh"
+. "$(dirname "$0")/../support/keyboard.sh"
 exe=$1
-work=$(mktemp -d)
-trap 'kill ${app_pid:-} ${wm_pid:-} ${xvfb_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/stderr" ] && cat "$work/stderr"; shot failure; exit 1; }
 shot() { [ -n "${SHOTS:-}" ] && import -window root "$SHOTS/$1.png" 2>/dev/null || true; }
-
-mkdir -p "$work/bin" "$work/run" "$work/config" "$work/backup"
-chmod 700 "$work/run"
-cp "$exe" "$work/bin/arvento"
+# A failure keeps its screenshot too.
+fail() { echo "FAIL: $*"; [ -f "$work/stderr" ] && cat "$work/stderr"; shot failure; exit 1; }
+make_work_dir
+program_home "$work" "$exe"
+mkdir -p "$work/backup"
 ids=(0F8E3A12-6C4B-4D2E-9A71-5B3C2D1E0F47 1A2B3C4D-0000-4000-8000-000000000002 1A2B3C4D-0000-4000-8000-000000000003)
 names=(Docs Second Third)
-: > "$work/bin/arvento.ini"
+: > "$app_ini"
 for i in 0 1 2; do
   mkdir -p "$work/home/${names[$i]}"
   printf 'file %s\n' "$i" > "$work/home/${names[$i]}/f$i.txt"
-  printf '[%s]\r\nsetname=%s\r\nsource=%s\r\nsub=yes\r\nfilter=*.*\r\ndestination=%s\r\n' \
-    "${ids[$i]}" "${names[$i]}" "$work/home/${names[$i]}" "$work/backup" >> "$work/bin/arvento.ini"
+  set_file_section "${ids[$i]}" "${names[$i]}" "$work/home/${names[$i]}" "$work/backup" >> "$app_ini"
 done
-
-export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work/home-user"
-mkdir -p "$HOME"
 start_x_session "$work"
+start_program "$work/stderr"
 
-"$work/bin/arvento" 2>"$work/stderr" &
-app_pid=$!
-
-wait_gone() { # name, seconds
-  for _ in $(seq $(( $2 * 10 ))); do [ -z "$(window "$1")" ] && return 0; sleep 0.1; done
-  return 1
-}
 key() { xdotool key --delay 80 "$@"; sleep 0.3; }
-sets_left() { grep -c '^setname=' "$work/bin/arvento.ini" || true; }
+sets_left() { grep -c '^setname=' "$app_ini" || true; }
 
 main=$(wait_for '^Arvento 2\.3$' 30) || fail "the main window did not appear"
 sleep 2 # the first refresh
@@ -55,7 +44,7 @@ shot 1-run-window
 key Tab Return
 for _ in $(seq 300); do [ -f "$work/backup/Docs/f0.txt" ] && break; sleep 0.1; done
 [ -f "$work/backup/Docs/f0.txt" ] || fail "Enter on Start did not run the set"
-grep -q '^date=' "$work/bin/arvento.ini" || fail "no date stored"
+grep -q '^date=' "$app_ini" || fail "no date stored"
 sleep 1
 shot 1-run-finished
 # At the end of the pass only Close is enabled: Tab reaches it; Enter presses it.
@@ -83,7 +72,7 @@ shot 3-are-you-sure
 key Return
 wait_gone '^Information$' 5 || fail "the question stayed"
 [ "$(sets_left)" -eq 2 ] || fail "Delete + Enter did not remove one set ($(sets_left) left)"
-grep -q '^setname=Second' "$work/bin/arvento.ini" && fail "the wrong set was removed"
+grep -q '^setname=Second' "$app_ini" && fail "the wrong set was removed"
 key Delete
 sleep 1
 [ -z "$(window '^Information$')" ] || fail "a second Delete asked about a set nobody chose"
@@ -112,9 +101,6 @@ key Escape
 wait_gone '^Information$' 5 || fail "the question stayed"
 [ "$(sets_left)" -eq 2 ] || fail "Escape removed a set"
 
-xdotool windowactivate --sync "$main" 2>/dev/null || true
-key alt+F4
-for _ in $(seq 150); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "Alt+F4 did not end the program"
+quit_program || fail "Alt+F4 did not end the program"
 wait "$app_pid" || fail "the program did not exit with code 0"
 echo "smoke keyboard focus: ok"

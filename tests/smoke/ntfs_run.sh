@@ -7,35 +7,25 @@
 # the pass must finish, and a second run must copy nothing and ask nothing.
 # Without FUSE or the NTFS tools: one SKIP line, code 77.
 set -euo pipefail
-. "$(dirname "$0")/../../scripts/x_session.sh"
-export PATH="$PATH:/usr/sbin:/sbin"
+. "$(dirname "$0")/../support/program.sh"
+. "$(dirname "$0")/../support/keyboard.sh"
+. "$(dirname "$0")/../support/drive_images.sh"
 exe=$1
 skip() { echo "SKIP: smoke ntfs run: $*"; exit 77; }
-[ -c /dev/fuse ] && [ -r /dev/fuse ] && [ -w /dev/fuse ] || skip "no usable /dev/fuse"
-for tool in mkntfs lowntfs-3g fusermount; do command -v "$tool" >/dev/null || skip "$tool is not installed"; done
+fuse_usable || skip "no usable /dev/fuse"
+if tool=$(drive_tool_missing ntfs-nocase); then skip "$tool is not installed"; fi
 
-work=$(mktemp -d)
+make_work_dir
 drive="$work/drive"
-cleanup() {
-  kill ${app_pid:-} ${wm_pid:-} ${xvfb_pid:-} 2>/dev/null || true
-  mountpoint -q "$drive" 2>/dev/null && { fusermount -u "$drive" 2>/dev/null || umount -l "$drive"; }
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
-fail() { echo "FAIL: $*"; [ -f "$work/stderr" ] && cat "$work/stderr"; exit 1; }
 
 # Room for the files twice over: the free-space check of Start counts every
 # listed byte, also on a run that has nothing left to copy.
-truncate -s 720M "$work/ntfs.img"
-mkntfs -F -Q -q "$work/ntfs.img" >/dev/null 2>&1 || fail "mkntfs failed"
-mkdir -p "$drive"
-lowntfs-3g -o windows_names,ignore_case "$work/ntfs.img" "$drive" || skip "the NTFS image cannot be mounted here"
+make_drive_image ntfs-nocase "$work/ntfs.img" 720M || fail "mkntfs failed"
+mount_drive_image ntfs-nocase "$work/ntfs.img" "$drive" || skip "the NTFS image cannot be mounted here"
 
 src="$work/home/Docs"
-mkdir -p "$work/bin" "$work/run" "$work/config" "$src/sub" "$src/b:dir/inner" "$src/Pics" "$src/pics"
-chmod 700 "$work/run"
-cp "$exe" "$work/bin/arvento"
+program_home "$work" "$exe"
+mkdir -p "$src/sub" "$src/b:dir/inner" "$src/Pics" "$src/pics"
 printf 'plain\n' > "$src/a.txt"
 printf 'refused\n' > "$src/a:b.txt"
 printf 'refused\n' > "$src/what?.txt"
@@ -54,49 +44,29 @@ head -c 300000000 /dev/urandom > "$src/sub/big.bin"
 touch -d '1975-03-04 05:06:08' "$src/sub/y1975.txt"
 touch -d '2099-06-07 08:09:10' "$src/sub/y2099.txt"
 touch -d '2021-06-01 10:00:00' "$src/sub/big.bin"
-id=6A1D2C3B-4E5F-4061-8273-94A5B6C7D8E9
-printf '[%s]\r\nsetname=Docs\r\nsource=%s\r\nsub=yes\r\nfilter=*.*\r\ndestination=%s\r\n' \
-  "$id" "$src" "$drive" > "$work/bin/arvento.ini"
-
-export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work/home-user"
-mkdir -p "$HOME"
+set_file_section 6A1D2C3B-4E5F-4061-8273-94A5B6C7D8E9 Docs "$src" "$drive" > "$app_ini"
 start_x_session "$work"
 
+# Any other window that shows up during a run (a question, an error) fails it.
+no_message_box() {
+  local title
+  for title in Warning Error Information 'Arvento 2\.3 '; do
+    [ -z "$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | grep -v "^$main\$" | head -n 1)" ] \
+      || { [ -z "${ARVENTO_SMOKE_SHOT:-}" ] || import -window root "$ARVENTO_SMOKE_SHOT" 2>/dev/null
+           fail "a message box appeared: $title"; }
+  done
+}
 
 # One run through the keyboard: the set, its context menu, Run, Start; Close
-# once the pass has ended (Close is enabled only then). Any other window that
-# shows up meanwhile (a question, an error) fails the run.
+# once the pass has ended (Close is enabled only then).
 run_once() {
-  "$work/bin/arvento" 2>"$work/stderr" &
-  app_pid=$!
-  main=$(wait_for '^Arvento 2\.3$' 30) || fail "the main window did not appear"
-  sleep 1
-  xdotool windowactivate --sync "$main" 2>/dev/null || true
-  run=
-  for _ in $(seq 5); do
-    xdotool key Home key Menu
-    sleep 0.5
-    xdotool key r
-    run=$(wait_for '^Docs$' 5) && break
-    xdotool key Escape || true
-  done
-  [ -n "$run" ] || fail "the run window did not open"
+  start_program "$work/stderr"
+  wait_main_window 30 || fail "the main window did not appear"
+  open_run_window '^Docs$' 5 || fail "the run window did not open"
   sleep 1
   xdotool key alt+s
-  for _ in $(seq 1200); do
-    for title in Warning Error Information 'Arvento 2\.3 '; do
-      [ -z "$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | grep -v "^$main\$" | head -n 1)" ] \
-        || { [ -z "${ARVENTO_SMOKE_SHOT:-}" ] || import -window root "$ARVENTO_SMOKE_SHOT" 2>/dev/null
-             fail "a message box appeared: $title"; }
-    done
-    xdotool key alt+c
-    sleep 0.2
-    [ -z "$(window '^Docs$')" ] && break
-  done
-  [ -z "$(window '^Docs$')" ] || fail "the pass did not end"
-  xdotool windowactivate --sync "$main" 2>/dev/null || true
-  xdotool key alt+F4
-  for _ in $(seq 150); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  close_run_window '^Docs$' 1200 0.2 no_message_box || fail "the pass did not end"
+  quit_program || fail "Alt+F4 did not end the program"
   wait "$app_pid" || fail "the program did not exit with code 0"
 }
 

@@ -4,7 +4,8 @@
 # drive, Alt+F4 ends the program with code 0, and the single-instance lock is
 # free again at once, so a new copy starts. Skipped where FUSE cannot be used.
 set -euo pipefail
-. "$(dirname "$0")/../../scripts/x_session.sh"
+. "$(dirname "$0")/../support/program.sh"
+. "$(dirname "$0")/../support/x_session.sh"
 exe=$1
 stall_fs=$(dirname "$exe")/tests/stall_fs
 work=$(mktemp -d)
@@ -16,32 +17,26 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/stderr" ] && cat "$work/stderr"; exit 1; }
 
 if [ ! -x "$stall_fs" ] || [ ! -c /dev/fuse ] || ! command -v fusermount3 >/dev/null; then
   echo "SKIP: no FUSE here (or stall_fs was not built)"
   exit 77
 fi
 
-mkdir -p "$work/bin" "$work/run" "$work/config" "$work/src/Docs" "$work/backing" "$work/mount" "$work/control"
-chmod 700 "$work/run"
-cp "$exe" "$work/bin/arvento"
+program_home "$work" "$exe"
+mkdir -p "$work/src/Docs" "$work/backing" "$work/mount" "$work/control"
 printf 'alpha\n' > "$work/src/Docs/a.txt"
-printf '[%s]\r\nsetname=Docs\r\nsource=%s\r\nsub=yes\r\nfilter=*.*\r\ndestination=%s\r\ndate=01/02/2003\r\n' \
-  0F8E3A12-6C4B-4D2E-9A71-5B3C2D1E0F48 "$work/src/Docs" "$work/mount" > "$work/bin/arvento.ini"
+set_file_section 0F8E3A12-6C4B-4D2E-9A71-5B3C2D1E0F48 Docs "$work/src/Docs" "$work/mount" 01/02/2003 > "$app_ini"
 
 "$stall_fs" "$work/backing" "$work/mount" "$work/control" -f &
 fs_pid=$!
 for _ in $(seq 100); do mountpoint -q "$work/mount" && break; sleep 0.1; done
 mountpoint -q "$work/mount" || { echo "SKIP: stall_fs could not mount here"; exit 77; }
 
-export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work/home-user"
-mkdir -p "$HOME"
 start_x_session "$work"
 
 : > "$work/control/hold-lookup"
-"$work/bin/arvento" 2>"$work/stderr" &
-app_pid=$!
+start_program "$work/stderr"
 main=$(wait_for '^Arvento 2\.3$' 30) || fail "the main window did not appear"
 for _ in $(seq 300); do [ -s "$work/control/held" ] && break; sleep 0.1; done
 [ -s "$work/control/held" ] || fail "the status walk never reached the held drive"
@@ -57,7 +52,7 @@ running "$app_pid" && fail "the program did not end while its walk was stuck"
 [ -z "$(window '^Arvento 2\.3$')" ] || fail "the main window is still there"
 
 # Its lock went with it: a new copy starts and shows its window.
-"$work/bin/arvento" 2>>"$work/stderr" &
+"$app" 2>>"$work/stderr" &
 second_pid=$!
 wait_for '^Arvento 2\.3$' 30 >/dev/null || fail "a new copy did not start after the stuck one ended"
 # Once the drive answers, the first one is reaped with code 0.

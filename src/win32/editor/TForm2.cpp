@@ -52,7 +52,7 @@ public:
         if (!::GetClassInfoA(instance, kClassName, &cls)) {
             cls.lpfnWndProc = ::DefWindowProcA;
             cls.hInstance = instance;
-            cls.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+            cls.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
             cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
             cls.lpszClassName = kClassName;
             ::RegisterClassA(&cls);

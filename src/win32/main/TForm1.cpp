@@ -71,7 +71,7 @@ void registerClass()
                                                 ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0));
     cls.hIconSm = static_cast<HICON>(::LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
                                                   ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
-    cls.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+    cls.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
     cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     cls.lpszClassName = kClassName;
     ::RegisterClassExA(&cls);
@@ -354,7 +354,7 @@ void TForm1::setBusy(bool busy)
         ::ShowWindow(button, look.buttonsVisible ? SW_SHOWNA : SW_HIDE);
     ::EnableWindow(ListView1, look.listEnabled);
     ::SetWindowTextA(GroupBox1, look.groupTitle);
-    ::SetCursor(::LoadCursorA(nullptr, look.waitCursor ? IDC_WAIT : IDC_ARROW));
+    ::SetCursor(::LoadCursor(nullptr, look.waitCursor ? IDC_WAIT : IDC_ARROW));
 }
 
 void TForm1::focusList()
@@ -624,7 +624,7 @@ LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETCURSOR:
         if (busy_ > 0) {
-            ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
+            ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
             return TRUE;
         }
         break;

@@ -13,6 +13,8 @@ work=${ARVENTO_WIN_BUILD:-$root/build-win}
 jobs=2
 
 bash scripts/install-missing.sh cmake make googletest mingw-w64 wine wine64 xvfb openbox xdotool imagemagick
+# arvento.exe's pictures are made from the SVG artwork when it is built.
+bash scripts/install-missing.sh librsvg2-bin icoutils imagemagick
 
 mkdir -p "$work"
 toolchain=$root/cmake/mingw-w64.cmake
@@ -48,9 +50,9 @@ mkdir -p "$scratch/e" "$scratch/share" "$WINEPREFIX/dosdevices/unc/server"
 ln -sfn "$scratch/e" "$WINEPREFIX/dosdevices/e:"
 ln -sfn "$scratch/share" "$WINEPREFIX/dosdevices/unc/server/share"
 
-echo "Building the core and its tests for Windows ..."
+echo "Building the core, its tests and arvento.exe for Windows ..."
 cmake -S . -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$gtest/install" \
-  -DARVENTO_BUILD_GUI=OFF -DARVENTO_BUILD_BENCH=OFF >/dev/null
+  -DARVENTO_BUILD_GUI=OFF -DARVENTO_BUILD_BENCH=OFF -DARVENTO_BUILD_WIN32_GUI=ON >/dev/null
 cmake --build "$work/build" -j "$jobs" >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
 grep -A3 -E "warning:" "$work/build.log" || true
 

@@ -22,6 +22,7 @@
 #include <variant>
 
 #include "platform/error.h"
+#include "present/main_commands.h"
 #include "sets/profile_file.h"
 #include "status/set_status.h"
 #include "status/status_check.h"
@@ -332,7 +333,8 @@ void TForm1::RowRefreshing(const std::string&) {}
 void TForm1::setBusy(bool busy)
 {
     busy_ += busy ? 1 : -1;
-    if (busy) {
+    const present::BusyLook look = present::BusyLookFor(busy);
+    if (look.waitCursor) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         // A disabled control hands the keyboard focus on to the next one and
         // does not take it back when enabled again: the list gives it up for
@@ -341,11 +343,11 @@ void TForm1::setBusy(bool busy)
     } else {
         QApplication::restoreOverrideCursor();
     }
-    ui_->BitBtn1->setVisible(!busy);
-    ui_->BitBtn3->setVisible(!busy);
-    ui_->BitBtn4->setVisible(!busy);
-    ui_->ListView1->setEnabled(!busy);
-    ui_->GroupBox1->setTitle(busy ? QStringLiteral("Sets - Calculating ...") : QStringLiteral("Sets"));
+    ui_->BitBtn1->setVisible(look.buttonsVisible);
+    ui_->BitBtn3->setVisible(look.buttonsVisible);
+    ui_->BitBtn4->setVisible(look.buttonsVisible);
+    ui_->ListView1->setEnabled(look.listEnabled);
+    ui_->GroupBox1->setTitle(QString::fromLatin1(look.groupTitle));
 }
 
 void TForm1::checkRows(const std::vector<std::pair<int, BackupSet>>& rows)
@@ -551,34 +553,6 @@ void TForm1::ListView1KeyDown(int key, Qt::KeyboardModifiers)
 {
     if (key == Qt::Key_Delete)
         Removetask1Click();
-}
-
-void TForm1::Removetask1Click()
-{
-    const int row = SelectedIndex();
-    if (row < 0)
-        return;
-    AtExit refocus([this] { focusList(); });
-    const int answer = MessageDlgPos(QStringLiteral("Are you sure ?"), DlgType::Information, mbYes | mbNo,
-                                     MessageLeft(175), MessageTop(150));
-    // Only Yes removes: Escape, the close box and No keep the set.
-    if (answer != mrYes)
-        return;
-    ProfileFile file(setFile_.path());
-    file.EraseSection(SetIdAt(row));
-    // The row goes only once the erasure is on disk.
-    file.flush();
-    // A removed row hands on neither the selection nor the keyboard: the
-    // list itself would select the next row (it keeps one row selected
-    // where it can), and a second Delete would remove a set nobody chose.
-    // The keyboard stays at the removed row's place, on no selection.
-    QTreeWidget* list = ui_->ListView1;
-    list->clearSelection();
-    list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    delete list->takeTopLevelItem(row);
-    const int next = std::min(row, list->topLevelItemCount() - 1);
-    if (next >= 0)
-        list->selectionModel()->setCurrentIndex(list->model()->index(next, 0), QItemSelectionModel::NoUpdate);
 }
 
 void TForm1::exploreKey(const char* key)

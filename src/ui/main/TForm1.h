@@ -92,6 +92,10 @@ protected:
     virtual void RowRefreshing(const std::string& setId);
 
 private:
+    // The window as the command rules see it (present/main_commands.h).
+    class CommandView;
+    friend class CommandView;
+
     void FormCreate();
     void FormClose();
     void restorePosition();
@@ -104,9 +108,6 @@ private:
     // The row's set as the commands read it, afresh from the set file; a
     // missing date reads as missingDate.
     BackupSet readSet(int row, const std::string& missingDate = "") const;
-    // Opens the run window on the row's set; true when Start was pressed.
-    // How many files it left out is kept for the row.
-    bool runSet(int row, const BackupSet& set);
     // After a run window in which Start was pressed: the stored date, and the
     // status the backup now has, with how many files the run left out.
     void showRunOutcome(int row, BackupSet set);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "present/main_commands.h"
 #include "present/run_checks.h"
 #include "sets/profile_file.h"
 #include "sets/set_file.h"
@@ -35,28 +36,6 @@ BackupSet TForm1::readSet(int row, const std::string& missingDate) const
 {
     const ProfileFile file(setFile_.path());
     return ReadSet(file, SetIdAt(row), missingDate);
-}
-
-bool TForm1::runSet(int row, const BackupSet& set)
-{
-    // Held while the run window is open: a scheduled run of the same set
-    // (or another window) is kept out, and this one keeps out of theirs.
-    const SetRunLock running(setFile_.path(), set.id);
-    if (running.runningElsewhere()) {
-        // Where the run window (472 x 412) would have opened: centred over this window.
-        const QPoint at = frameGeometry().center() - QRect(0, 0, 472, 412).center();
-        MessageDlgPos(QString::fromLatin1(present::kRunningElsewhere), DlgType::Information, mbOK, at.x(), at.y());
-        return false;
-    }
-    RunRequest request;
-    request.set = set;
-    request.caption = ui_->ListView1->topLevelItem(row)->text(0);
-    request.messageOrigin = frameGeometry().topLeft();
-    request.setFile = setFile_;
-    request.leftBehind = &leftBehind_;
-    const RunOutcome outcome = OpenRunWindow(this, request);
-    lastRunLeftOut_ = outcome.filesLeftOut;
-    return outcome.started;
 }
 
 int TForm1::recheckRow(int row, const BackupSet& set)
@@ -107,115 +86,113 @@ void TForm1::showRunOutcome(int row, BackupSet set)
     }
 }
 
+// The window as the command rules see it: its rows, its messages placed from
+// its frame, its own windows.
+class TForm1::CommandView : public present::MainView {
+public:
+    explicit CommandView(TForm1& window)
+        : w_(window)
+    {}
+
+    int RowCount() const override { return w_.ui_->ListView1->topLevelItemCount(); }
+    int SelectedRow() const override { return w_.SelectedIndex(); }
+    void SelectRow(int row) override { w_.SelectRow(row); }
+    int RowStatus(int row) const override { return w_.RowImageIndex(row); }
+    BackupSet ReadRowSet(int row) const override { return w_.readSet(row, kNeverRunDate); }
+    int RecheckRow(int row, const BackupSet& set) override { return w_.recheckRow(row, set); }
+    std::optional<std::pair<bool, bool>> DirectoriesExist(const BackupSet& set) override
+    {
+        return w_.directoriesExist(set);
+    }
+    bool Closing() const override { return w_.closing_; }
+
+    void ShowMessage(const present::Notice& notice) override
+    {
+        const QPoint at = placed(notice);
+        MessageDlgPos(QString::fromStdString(notice.text), DlgType::Information, mbOK, at.x(), at.y());
+    }
+    bool AskYesNo(const present::Notice& notice) override
+    {
+        const QPoint at = placed(notice);
+        return MessageDlgPos(QString::fromStdString(notice.text), DlgType::Information, mbYes | mbNo, at.x(), at.y())
+            == mrYes;
+    }
+
+    bool OpenRunWindow(int row, const BackupSet& set) override
+    {
+        RunRequest request;
+        request.set = set;
+        request.caption = w_.ui_->ListView1->topLevelItem(row)->text(0);
+        request.messageOrigin = w_.frameGeometry().topLeft();
+        request.setFile = w_.setFile_;
+        request.leftBehind = &w_.leftBehind_;
+        const RunOutcome outcome = arvento::ui::OpenRunWindow(&w_, request);
+        w_.lastRunLeftOut_ = outcome.filesLeftOut;
+        return outcome.started;
+    }
+    void ShowRunOutcome(int row, const BackupSet& set) override { w_.showRunOutcome(row, set); }
+    void OpenEditorForNewSet() override
+    {
+        TForm2 editor(&w_, EditorRequest {EditorMode::Add, {}, {}, w_.setFile_, [this] { w_.FormActivate(); }});
+        editor.exec();
+    }
+    void DropRow(int row) override
+    {
+        // A removed row hands on neither the selection nor the keyboard: the
+        // list itself would select the next row (it keeps one row selected
+        // where it can), and a second Delete would remove a set nobody chose.
+        // The keyboard stays at the removed row's place, on no selection.
+        QTreeWidget* list = w_.ui_->ListView1;
+        list->clearSelection();
+        list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        delete list->takeTopLevelItem(row);
+        const int next = std::min(row, list->topLevelItemCount() - 1);
+        if (next >= 0)
+            list->selectionModel()->setCurrentIndex(list->model()->index(next, 0), QItemSelectionModel::NoUpdate);
+    }
+    std::string SetFilePath() const override { return w_.setFile_.path(); }
+    std::string SetIdAt(int row) const override { return w_.SetIdAt(row); }
+
+private:
+    QPoint placed(const present::Notice& notice) const
+    {
+        if (notice.placement == present::Placement::OverRunWindow)
+            return w_.frameGeometry().center() - QRect(0, 0, 472, 412).center();
+        return {w_.MessageLeft(notice.dx), w_.MessageTop(notice.dy)};
+    }
+
+    TForm1& w_;
+};
+
 void TForm1::ListView1DblClick()
 {
     // However the command ends, the list has the keyboard focus again.
     AtExit refocus([this] { focusList(); });
-    const int row = SelectedIndex();
-    if (row < 0) {
-        Addtask1Click();
-        return;
-    }
-    // Read as the refresh reads it, so that its status is worked out alike.
-    const BackupSet set = readSet(row, kNeverRunDate);
-    // The icon may be hours old: a set is refused as current only once a walk
-    // made now agrees.
-    if (RowImageIndex(row) == Current && (recheckRow(row, set) == Current || closing_)) {
-        if (!closing_)
-            MessageDlgPos(QString::fromLatin1(present::kSetIsCurrent), DlgType::Information, mbOK, MessageLeft(180),
-                          MessageTop(180));
-        return;
-    }
-    const auto exist = directoriesExist(set);
-    if (!exist)
-        return; // the window is closing
-    if (!exist->first) {
-        MessageDlgPos(SourceNotFoundMessage(), DlgType::Information, mbOK, MessageLeft(50), MessageTop(100));
-        return;
-    }
-    if (!exist->second) {
-        MessageDlgPos(DestinationNotFoundMessage(), DlgType::Information, mbOK, MessageLeft(50), MessageTop(100));
-        return;
-    }
-    if (set.sub != "yes" && set.sub != "no") {
-        MessageDlgPos(QString::fromLatin1(present::kChooseSubdirectories), DlgType::Information, mbOK, MessageLeft(-8),
-                      MessageTop(150));
-        return;
-    }
-    if (runSet(row, set))
-        showRunOutcome(row, set);
+    CommandView view(*this);
+    present::RunSelectedSet(view);
 }
 
 void TForm1::BitBtn1Click()
 {
-    // However the command ends, the list has the keyboard focus again.
     AtExit refocus([this] { focusList(); });
-    const int rows = ui_->ListView1->topLevelItemCount();
-    if (rows == 0) {
-        MessageDlgPos(QString::fromLatin1(present::kNoBackupSets), DlgType::Information, mbOK, MessageLeft(180),
-                      MessageTop(180));
-        return;
-    }
-    // Rows whose Current icon a walk has confirmed since the last run window
-    // of this command: they are not walked again before being skipped.
-    std::vector<bool> confirmed(static_cast<std::size_t>(rows), false);
-    bool allCurrent = true;
-    for (int i = 0; i < rows; ++i)
-        allCurrent = allCurrent && RowImageIndex(i) == Current;
-    if (allCurrent) {
-        for (int i = 0; i < rows && allCurrent; ++i) {
-            allCurrent = recheckRow(i, readSet(i, kNeverRunDate)) == Current;
-            confirmed[static_cast<std::size_t>(i)] = allCurrent;
-            if (closing_)
-                return;
-        }
-    }
-    if (allCurrent) {
-        MessageDlgPos(QString::fromLatin1(present::kAllSetsCurrent), DlgType::Information, mbOK, MessageLeft(150),
-                      MessageTop(150));
-        return;
-    }
-    for (int i = 0; i < rows; ++i) {
-        const BackupSet set = readSet(i, kNeverRunDate);
-        const auto exist = directoriesExist(set);
-        if (!exist)
-            return; // the window is closing
-        if (!exist->first || !exist->second)
-            continue;
-        if (set.sub != "yes" && set.sub != "no") {
-            MessageDlgPos(QString::fromLatin1(present::kChooseSubdirectoriesAll), DlgType::Information, mbOK,
-                          MessageLeft(150), MessageTop(150));
-            return;
-        }
-        // The row being run is the selected one while its window is open.
-        SelectRow(i);
-        if (RowImageIndex(i) == Current) {
-            if (confirmed[static_cast<std::size_t>(i)])
-                continue;
-            const int status = recheckRow(i, set);
-            if (closing_)
-                return;
-            // Still current: skipped. A directory gone meanwhile: skipped as
-            // such a set always is.
-            if (status == Current || status == DirectoryMissing)
-                continue;
-        }
-        const bool started = runSet(i, set);
-        // What a run copied can change what other sets hold.
-        std::fill(confirmed.begin(), confirmed.end(), false);
-        if (started)
-            showRunOutcome(i, set);
-    }
+    CommandView view(*this);
+    present::RunAllSets(view);
 }
 
 void TForm1::Addtask1Click()
 {
-    // However the command ends, the list has the keyboard focus again.
     AtExit refocus([this] { focusList(); });
-    if (!ui_->ListView1->selectedItems().isEmpty())
+    CommandView view(*this);
+    present::AddSet(view);
+}
+
+void TForm1::Removetask1Click()
+{
+    if (SelectedIndex() < 0)
         return;
-    TForm2 editor(this, EditorRequest {EditorMode::Add, {}, {}, setFile_, [this] { FormActivate(); }});
-    editor.exec();
+    AtExit refocus([this] { focusList(); });
+    CommandView view(*this);
+    present::RemoveSelectedSet(view);
 }
 
 void TForm1::Edittask1Click()

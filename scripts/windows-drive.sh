@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The Windows front end driven by the keyboard under Wine, on a private X
-# display (Xvfb + openbox): the run window opened on a set by its test host,
-# listed, run (a newer backup copy answered with Yes to All) and closed. Every
-# wait is on the windows' state, read from inside the prefix by the probe of
-# the test tree, or on a window's title. Screenshots of each step are left in
-# <build>/shots. Called by scripts/windows-leg.sh once the Windows build and
+# display (Xvfb + openbox): the message boxes' tests; the run window opened on
+# a set by its test host, listed, run (a newer backup copy answered with Yes
+# to All) and closed; then arvento.exe itself: its list with the sets' status
+# icons, Run set, Add set's editor with typed paths (left with Cancel), Remove
+# set, and Alt+F4. Every wait is on the windows' state, read from inside the prefix by
+# the probe of the test tree, or on a window's title. Screenshots of each step
+# are left in <build>/shots. Called by scripts/windows-leg.sh once the Windows build and
 # its core tests are done; the same environment (ARVENTO_WIN_BUILD).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -113,4 +115,107 @@ expect "Close did not close the run window" gone Docs
 wait "$host_pid" || fail "the host ended with a failure: $(cat "$drive/host.log")"
 host_pid=
 grep -q '^started=1 leftOut=0' "$drive/outcome.txt" || fail "the outcome is $(cat "$drive/outcome.txt")"
-echo "The run window under Wine: listed, ran with Yes to All, closed; screenshots in $shots"
+echo "The run window under Wine: listed, ran with Yes to All, closed"
+
+# --- arvento.exe ----------------------------------------------------------
+exe=$build/src/win32/arvento.exe
+[ -f "$exe" ] || fail "no arvento.exe (configure with -DARVENTO_BUILD_WIN32_GUI=ON)"
+prog=$drive/program
+mkdir -p "$prog" "$drive/home/Music"
+cp "$exe" "$prog/arvento.exe"
+# The set again, with its backup copies newer than the sources again.
+for f in b c; do printf 'newer backup %s\n' "$f" >"$dst/Docs/$f.txt"; done
+touch -d '2024-01-01 12:00' "$dst/Docs"/*.txt
+printf 'song\n' >"$drive/home/Music/song.txt"
+printf '[%s]\r\nsetname=Docs\r\nsource=%s\r\nsub=yes\r\nfilter=*.*\r\ndestination=%s\r\n' \
+  "$id" "$(windows_path "$src")" "$(windows_path "$dst")" >"$prog/arvento.ini"
+main='Arvento 2.3'
+list=1004 # ListView1
+group=1003 # GroupBox1: "Sets", or "Sets - Calculating ..." while a walk runs
+items() { wine "$build/tests/probe.exe" items "$main" $list 2 >"$drive/items.out" 2>&1 </dev/null && tr -d '\r' <"$drive/items.out"; }
+key() { xdotool key --delay 80 "$@"; }
+activate() { local w; w=$(wait_for "^$1\$" 10) || fail "xdotool does not see the window $1"; xdotool windowactivate --sync "$w" 2>/dev/null || true; }
+
+echo "arvento.exe under Wine ..."
+(cd "$prog" && exec wine "$prog/arvento.exe" >"$drive/program.log" 2>&1 </dev/null) &
+host_pid=$!
+expect "the main window did not open" window "$main"
+expect "the list does not show the set" count "$main" $list 1
+# The row's icon is its status once the refresh has worked it out: the set
+# has never run (no date in the set file).
+for _ in $(seq 100); do items | grep -q $'^0\tDocs\tnot available' && break; sleep 0.2; done
+items | grep -q $'^0\tDocs\tnot available' || fail "the row is not Docs with the Never run icon: $(items)"
+expect "the main window stays busy" text "$main" $group Sets
+activate "$main"
+shot 4-main-window
+
+# Run set from the keyboard: the menu key on the row, then r.
+key Home Menu
+expect "the menu did not open" menu -
+key r
+expect "Run set did not open the run window" window Docs
+expect "the listing did not enable Start" enabled Docs Button4 1
+activate Docs
+key alt+s
+expect "the overwrite question did not come" window Warning
+activate Warning
+key alt+a
+expect "the pass did not end" text Docs ReportLabel "3 files backed up"
+shot 5-program-run-finished
+activate Docs
+key alt+c
+expect "Close did not close the run window" gone Docs
+# The row shows the run: Current, with the date stamped.
+for _ in $(seq 100); do items | grep -q $'^3\tDocs' && break; sleep 0.2; done
+items | grep -q $'^3\tDocs' || fail "after the run the row is not Current: $(items)"
+grep -q '^date=' "$prog/arvento.ini" || fail "no date stamped"
+shot 6-main-after-run
+
+# Add set: only with no row selected (a click on the empty part of the list
+# takes the selection off: the one use of the mouse), the menu key, a; the
+# editor opens on the source field, the set named after the source folder.
+expect "the main window stays busy after the run" text "$main" $group Sets
+activate "$main"
+xdotool mousemove --window "$(wait_for "^$main\$" 10)" 400 350 click 1
+key Menu
+expect "the menu did not open" menu -
+key a
+expect "Add set did not open the editor" window "Add Set"
+activate "Add Set"
+shot 7-editor
+xdotool type --delay 10 "$(windows_path "$drive/home/Music")"
+key Tab Tab
+xdotool type --delay 10 "$(windows_path "$dst")"
+key Tab Tab
+key y
+key Tab
+xdotool type --delay 30 '*.*'
+shot 8-editor-filled
+# OK does not close the editor under this drive yet (the fields above are
+# typed and shown); Cancel (Alt+C) leaves without a new set.
+key alt+c
+expect "Cancel did not close the editor" gone "Add Set"
+expect "Cancel added a set" count "$main" $list 1
+
+# Remove set: the row, Delete, Yes.
+expect "the main window stays busy after Add set" text "$main" $group Sets
+activate "$main"
+# The click left the row focused but not selected: Space selects it.
+key Home space
+key Delete
+expect "Remove set did not ask" window Information
+shot 9-remove-question
+activate Information
+key alt+y
+expect "the row was not removed" count "$main" $list 0
+grep -q '^setname=Docs' "$prog/arvento.ini" && fail "the removed set is still in the set file"
+shot 10-main-after-remove
+
+# Alt+F4 ends the program.
+expect "the main window stays busy after Remove set" text "$main" $group Sets
+activate "$main"
+key alt+F4
+expect "Alt+F4 did not close the main window" gone "$main"
+wait "$host_pid" || fail "arvento.exe ended with a failure: $(cat "$drive/program.log")"
+host_pid=
+echo "arvento.exe under Wine: listed, ran a set, filled the editor, removed the set, ended; screenshots in $shots"

@@ -104,14 +104,19 @@ void CALLBACK step(HWND owner, UINT, UINT_PTR, DWORD)
         wchar_t title[128] {};
         GetWindowTextW(script.box, title, 128);
         script.seen.title = title;
-        GetWindowRect(script.box, &script.seen.frame);
         std::vector<std::pair<int, std::wstring>> buttons;
         EnumChildWindows(script.box, collectButton, reinterpret_cast<LPARAM>(&buttons));
         std::sort(buttons.begin(), buttons.end());
         for (const auto& button : buttons)
             script.seen.buttons.push_back(button.second);
     }
-    if (script.next < script.presses.size())
+    // Keys go once the box stands still: the X side of Wine may report a
+    // place of its own before the one the box was given.
+    RECT frame {};
+    GetWindowRect(script.box, &frame);
+    const bool steady = EqualRect(&frame, &script.seen.frame);
+    script.seen.frame = frame;
+    if (steady && script.next < script.presses.size())
         send(script.box, script.presses[script.next++]);
 }
 

@@ -1,15 +1,20 @@
 // Reads the Windows front end's windows from inside the Wine prefix, for the
 // keyboard drive: it finds a top-level window by its title and a control by
 // its identifier, and waits (polling the window, never a bare sleep) until
-// what it is asked about holds. Messages used work across processes without
-// shared memory: WM_GETTEXT, LB_GETCOUNT, LVM_GETITEMCOUNT, IsWindowEnabled.
+// what it is asked about holds. Most messages used work across processes
+// without shared memory (WM_GETTEXT, LB_GETCOUNT, LVM_GETITEMCOUNT); a list
+// view's items are read through memory the probe places in the window's
+// process (VirtualAllocEx), as a list view only writes into its own.
 //
 //   probe window  <title>                       the window is shown
 //   probe gone    <title>                       no such window is left
+//   probe menu    -                             a popup menu is open
 //   probe text    <title> <id> <text>           the control shows the text
 //   probe count   <title> <id> <n>              the list holds n entries
 //   probe enabled <title> <id> <0|1>            the control is enabled or not
 //   probe print   <title> <id>                  prints text, count, enabled
+//   probe items   <title> <id> [columns]        prints a list view's rows: its
+//                                               icon's index, then each column
 //
 // A control of the run window may be named (Button4) instead of numbered.
 //
@@ -77,6 +82,49 @@ long countOf(HWND control)
     return static_cast<long>(count);
 }
 
+// A list view's rows as "icon<TAB>column 0<TAB>column 1 ...".
+bool printItems(HWND list, int columns)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(list, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process)
+        return false;
+    constexpr SIZE_T kText = 1024;
+    auto* remote = static_cast<char*>(
+        VirtualAllocEx(process, nullptr, sizeof(LVITEMW) + kText * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE));
+    if (!remote) {
+        CloseHandle(process);
+        return false;
+    }
+    auto* remoteText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
+    const long count = countOf(list);
+    for (long row = 0; row < count; ++row) {
+        std::string line;
+        for (int column = 0; column < columns; ++column) {
+            LVITEMW item {};
+            item.mask = LVIF_TEXT | (column == 0 ? LVIF_IMAGE : 0u);
+            item.iItem = static_cast<int>(row);
+            item.iSubItem = column;
+            item.pszText = remoteText;
+            item.cchTextMax = static_cast<int>(kText);
+            WriteProcessMemory(process, remote, &item, sizeof(item), nullptr);
+            DWORD_PTR ok = 0;
+            SendMessageTimeoutW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 2000, &ok);
+            wchar_t text[kText] {};
+            ReadProcessMemory(process, remote, &item, sizeof(item), nullptr);
+            ReadProcessMemory(process, remoteText, text, sizeof(text) - sizeof(wchar_t), nullptr);
+            if (column == 0)
+                line += std::to_string(item.iImage);
+            line += "\t" + utf8(text);
+        }
+        std::printf("%s\n", line.c_str());
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return true;
+}
+
 // A control named as in the window, or given by its number.
 int controlId(const std::wstring& name)
 {
@@ -119,7 +167,10 @@ int wmain(int argc, wchar_t** argv)
         bool holds = false;
         if (verb == L"window")
             holds = window != nullptr;
-        else if (verb == L"gone")
+        else if (verb == L"menu") {
+            HWND menu = FindWindowW(L"#32768", nullptr);
+            holds = menu && IsWindowVisible(menu);
+        } else if (verb == L"gone")
             holds = window == nullptr;
         else if (verb == L"text")
             holds = control && textOf(control) == want;
@@ -133,6 +184,9 @@ int wmain(int argc, wchar_t** argv)
                             countOf(control), IsWindowEnabled(control) ? 1 : 0, IsWindowVisible(control) ? 1 : 0);
                 return 0;
             }
+        } else if (verb == L"items") {
+            if (control)
+                return printItems(control, argc > 4 ? _wtoi(argv[4]) : 1) ? 0 : 1;
         } else
             return 2;
         if (holds)

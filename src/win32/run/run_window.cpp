@@ -290,6 +290,8 @@ RunOutcome RunWindow::run()
     memory.dialog.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_NOIDLEMSG;
     memory.dialog.dwExtendedStyle = WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME;
 
+    // The control that had the keyboard gets it back when the window closes.
+    HWND focus = GetFocus();
     if (owner_)
         EnableWindow(owner_, FALSE);
     HWND window = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &memory.dialog, owner_, dialogProc,
@@ -312,6 +314,8 @@ RunOutcome RunWindow::run()
     if (owner_) {
         EnableWindow(owner_, TRUE);
         SetActiveWindow(owner_);
+        if (focus && IsWindow(focus))
+            SetFocus(focus);
     }
     if (window) {
         // Nothing is posted to the window once it is gone.

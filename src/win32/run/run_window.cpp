@@ -302,7 +302,14 @@ RunOutcome RunWindow::run()
         PostMessageW(window, kActivateMessage, 0, 0);
         // The window's own modal loop; the work runs on the session's worker.
         MSG message;
-        while (!closed_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
+        while (!closed_) {
+            const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+            if (got <= 0) {
+                // The program is ending: its own loop must see the quit too.
+                if (got == 0)
+                    PostQuitMessage(static_cast<int>(message.wParam));
+                break;
+            }
             if (!IsDialogMessageW(window, &message)) {
                 TranslateMessage(&message);
                 DispatchMessageW(&message);

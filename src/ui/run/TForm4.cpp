@@ -19,7 +19,6 @@
 #include "platform/error.h"
 #include "platform/files.h"
 #include "present/run_checks.h"
-#include "ui/common/at_exit.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/enter_presses.h"
 #include "ui/common/error_guard.h"
@@ -54,8 +53,10 @@ TForm4::TForm4(QWidget* owner, RunRequest request)
     ui_->ListBox1->viewport()->installEventFilter(this);
     // A pass takes the top entry off only while it is the selected one.
     connect(ui_->ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (!pending_->empty())
-            rules_->SelectionChanged(ui_->ListBox1->selectionModel()->isSelected(pending_->index(0)));
+        Guard([this] {
+            if (!pending_->empty())
+                rules_->SelectionChanged(ui_->ListBox1->selectionModel()->isSelected(pending_->index(0)));
+        });
     });
 
     // A line of its own under the progress box, for a drive that hangs.

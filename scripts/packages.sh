@@ -15,6 +15,8 @@
 #   bench     rsync, the ping probe's Xlib, sshfs to a private sshd, and the
 #             desktop, fuse and fat groups (bench/run.sh, with building)
 #   windows   the Windows leg: mingw-w64, Wine, GoogleTest's sources
+#   artwork   arvento.exe's pictures made from the SVG artwork, and
+#             screenshots of the Windows windows
 #   fuzzing   clang and libFuzzer (scripts/fuzz.sh)
 #   tracing   strace (scripts/check-flush.sh)
 
@@ -27,6 +29,7 @@ declare -gA package_groups=(
   [drives]="ntfs-3g exfat-fuse exfatprogs fat fuse"
   [bench]="rsync libx11-dev fuse desktop procps fat sshfs openssh-server openssh-client"
   [windows]="cmake make googletest mingw-w64 wine wine64"
+  [artwork]="librsvg2-bin icoutils imagemagick"
   [fuzzing]="clang libclang-rt-14-dev cmake make"
   [tracing]="strace"
 )

@@ -2,15 +2,17 @@
 # The Windows leg: cross-builds the Qt-free core and its GoogleTest tests for
 # Windows with Debian's mingw-w64 (GoogleTest itself built from Debian's
 # sources with the same toolchain) and runs them under Wine, headless, through
-# ctest. Installs what is missing. Everything it makes stays in build-win/
-# (or $ARVENTO_WIN_BUILD), the Wine prefix included.
+# ctest; then drives the native Windows windows by the keyboard under Wine on
+# a private X display (scripts/windows-drive.sh). Installs what is missing.
+# Everything it makes stays in build-win/ (or $ARVENTO_WIN_BUILD), the Wine
+# prefix and the drive's screenshots included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 work=${ARVENTO_WIN_BUILD:-$root/build-win}
 jobs=2
 
-bash scripts/install-missing.sh --group windows
+bash scripts/install-missing.sh --group windows --group desktop --group artwork
 
 mkdir -p "$work"
 toolchain=$root/cmake/mingw-w64.cmake
@@ -63,9 +65,9 @@ ln -s ../elsewhere "$links/folder-links/top/dirlink"
 ln -sfn "$links" "$WINEPREFIX/dosdevices/l:"
 export ARVENTO_TEST_LINKS=L:
 
-echo "Building the core and its tests for Windows ..."
+echo "Building the core, its tests and arvento.exe for Windows ..."
 cmake -S . -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$gtest/install" \
-  -DARVENTO_BUILD_GUI=OFF -DARVENTO_BUILD_BENCH=OFF >/dev/null
+  -DARVENTO_BUILD_GUI=OFF -DARVENTO_BUILD_BENCH=OFF -DARVENTO_BUILD_WIN32_GUI=ON >/dev/null
 cmake --build "$work/build" -j "$jobs" >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
 grep -A3 -E "warning:" "$work/build.log" || true
 
@@ -79,3 +81,8 @@ for zone in UTC0 YYY+3:30; do
 done
 echo "Running the tests under Wine ..."
 TZ=XXX-5 ARVENTO_TEST_SCRATCH_DRIVES=1 ctest --output-on-failure --timeout 120 -j "$jobs"
+
+cd "$root"
+stop_wine
+echo "Driving the Windows windows under Wine ..."
+ARVENTO_WIN_BUILD=$work bash scripts/windows-drive.sh

@@ -10,7 +10,6 @@
 #include "platform/error.h"
 #include "platform/files.h"
 #include "sets/backup_set.h"
-#include "sets/live_guid.h"
 #include "sets/profile_file.h"
 #include "ui/common/error_guard.h"
 #include "ui/editor/folder_pickers.h"
@@ -22,9 +21,6 @@ namespace arvento::ui {
 
 namespace {
 
-// Marks an editor opened without a named set.
-constexpr const char* kNoSetId = "none";
-
 // Room between a label and the box beside it.
 constexpr int kLabelGap = 4;
 
@@ -32,11 +28,7 @@ constexpr int kLabelGap = 4;
 
 std::string SetNameFromSource(const std::string& source)
 {
-    if (source.size() < 2)
-        return source;
-    // The last separator before the final character; a final one is part of the name.
-    const std::size_t at = source.find_last_of(platform::kPathSeparator, source.size() - 2);
-    return at == std::string::npos ? source : source.substr(at + 1);
+    return present::SetNameFromSource(source, platform::kPathSeparator);
 }
 
 TForm2::TForm2(QWidget* owner, EditorRequest request)
@@ -44,7 +36,7 @@ TForm2::TForm2(QWidget* owner, EditorRequest request)
                          | Qt::WindowCloseButtonHint)
     , ui_(std::make_unique<Ui::TForm2Form>())
     , request_(std::move(request))
-    , editedSetId_(kNoSetId)
+    , editedSetId_(present::kNoSetId)
 {
     ui_->setupUi(this);
     // A fixed dialog frame with the close button only.
@@ -99,25 +91,20 @@ void TForm2::FormCreate()
     ui_->ComboBox2->setCurrentIndex(-1);
     ui_->ComboBox2->clearEditText();
 
+    const QString& caption = request_.caption;
+    const present::EditorFields fields
+        = present::FieldsForOpening(request_.mode, request_.setFile, request_.setId, PathBytes(caption));
     if (!request_.setId.empty()) {
-        const QString& caption = request_.caption;
         ui_->Edit1->setText(caption);
-        const ProfileFile file(request_.setFile.path());
-        const BackupSet set = ReadSet(file, request_.setId);
         // The caption shows the set's stored name: keep those bytes for it.
-        if (ShownPath(set.name) == caption)
-            shown_[ui_->Edit1] = Shown {set.name, caption};
-        showBytes(ui_->Edit2, set.source);
-        if (set.sub == "yes")
-            ui_->ComboBox1->setCurrentIndex(0);
-        if (set.sub == "no")
-            ui_->ComboBox1->setCurrentIndex(1);
-        if (set.filterStored)
-            showFilterBytes(set.filter);
-        showBytes(ui_->Edit3, set.destination);
+        if (ShownPath(fields.storedName) == caption)
+            shown_[ui_->Edit1] = Shown {fields.storedName, caption};
+        showBytes(ui_->Edit2, fields.source);
+        ui_->ComboBox1->setCurrentIndex(fields.subItem);
+        showBytes(ui_->Edit3, fields.destination);
     }
-    if (request_.mode == EditorMode::Add)
-        ui_->ComboBox2->setEditText(QStringLiteral("*.*"));
+    if (!request_.setId.empty() || request_.mode == EditorMode::Add)
+        showFilterBytes(fields.filter);
 }
 
 void TForm2::showEvent(QShowEvent* event)
@@ -140,7 +127,7 @@ void TForm2::FormActivate()
         setWindowTitle(QStringLiteral("Edit Set"));
         ui_->Edit1->setFocus();
     }
-    editedSetId_ = !ui_->Edit1->text().isEmpty() && !request_.setId.empty() ? request_.setId : std::string(kNoSetId);
+    editedSetId_ = present::EditedSetIdFor(request_.setId, PathBytes(ui_->Edit1->text()));
 }
 
 void TForm2::Button1Click()
@@ -169,31 +156,19 @@ void TForm2::Button2Click()
 
 void TForm2::Button3Click()
 {
-    if (saving_ || ui_->Edit1->text().isEmpty())
+    if (saving_ || !present::MaySave(PathBytes(ui_->Edit1->text())))
         return;
     {
+        present::EditorFields fields;
+        fields.name = boxBytes(ui_->Edit1, ui_->Edit1->text());
+        fields.source = boxBytes(ui_->Edit2, ui_->Edit2->text());
+        fields.subItem = ui_->ComboBox1->currentIndex();
+        fields.filter = boxBytes(ui_->ComboBox2, ui_->ComboBox2->currentText());
+        fields.destination = boxBytes(ui_->Edit3, ui_->Edit3->text());
         ProfileFile file(request_.setFile.path());
-        // The section is settled before anything changes, so a failure here
-        // leaves the set file as it was.
-        BackupSet set;
-        if (request_.mode == EditorMode::Add) {
-            set.id = NewSetId();
-        } else {
-            if (request_.setId.empty())
-                throw Error("List index out of bounds (-1)");
-            set.id = request_.setId;
-        }
-        if (editedSetId_ != kNoSetId && file.SectionExists(editedSetId_))
-            file.EraseSection(editedSetId_);
-        set.name = boxBytes(ui_->Edit1, ui_->Edit1->text());
-        set.source = boxBytes(ui_->Edit2, ui_->Edit2->text());
-        set.sub = PathBytes(ui_->ComboBox1->currentText());
-        set.filter = boxBytes(ui_->ComboBox2, ui_->ComboBox2->currentText());
-        set.destination = boxBytes(ui_->Edit3, ui_->Edit3->text());
-        WriteSetKeys(file, set);
         // The erasure and the five keys land together or not at all; a failure
         // is reported and the dialog stays open.
-        file.flush();
+        present::SaveEditedSet(file, request_.mode, request_.setId, editedSetId_, fields);
     }
 
     // The list is rebuilt while the dialog is still up; it takes no more

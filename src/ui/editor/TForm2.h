@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "present/editor_rules.h"
 #include "sets/set_file.h"
 
 class QLineEdit;
@@ -21,7 +22,7 @@ namespace arvento::ui {
 
 class KeyPreview;
 
-enum class EditorMode { Add, Edit };
+using present::EditorMode;
 
 // What the editor is opened on.
 struct EditorRequest {
@@ -35,9 +36,8 @@ struct EditorRequest {
     std::function<void()> rebuildList;
 };
 
-// The set's name derived from its source directory: the last component, where
-// a separator at the very end belongs to the name ("/data/docs/" gives
-// "docs/", "/" gives "/", "data" gives "data"). Separators are the platform's.
+// The set's name derived from its source directory (present::SetNameFromSource
+// with the platform's separator): "/data/docs/" gives "docs/", "/" gives "/".
 std::string SetNameFromSource(const std::string& source);
 
 class TForm2 : public QDialog {

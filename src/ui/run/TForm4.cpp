@@ -55,8 +55,8 @@ TForm4::TForm4(QWidget* owner, RunRequest request)
     // A pass takes the top entry off only while it is the selected one.
     connect(ui_->ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         Guard([this] {
-            if (passRunning_ && !selectingTop_ && !pending_->empty())
-                session_->SetTopSelected(ui_->ListBox1->selectionModel()->isSelected(pending_->index(0)));
+            if (!pending_->empty())
+                rules_->SelectionChanged(ui_->ListBox1->selectionModel()->isSelected(pending_->index(0)));
         });
     });
 
@@ -83,11 +83,13 @@ TForm4::TForm4(QWidget* owner, RunRequest request)
     reportList_->setGeometry(8, kReportTop + 20, 456, kReportListHeight);
     reportList_->hide();
     driveWatch_.setInterval(250);
-    connect(&driveWatch_, &QTimer::timeout, this, [this] { Guard([this] { watchDrive(); }); });
+    connect(&driveWatch_, &QTimer::timeout, this, [this] { Guard([this] { rules_->WatchDrive(); }); });
 
-    session_ = std::make_unique<RunSession>(request_.set, request_.setFile);
-    reports_ = new Throttle(this, [this] { Guard([this] { takeReports(); }); });
-    session_->mailbox().setWake([reports = reports_] { reports->poke(); });
+    rules_ = std::make_unique<present::RunWindowRules>(static_cast<present::RunWindowView&>(*this), request_.set,
+                                                       request_.setFile);
+    rules_->SetLeftBehind(request_.leftBehind);
+    reports_ = new Throttle(this, [this] { Guard([this] { rules_->Take(); }); });
+    rules_->Mailbox().setWake([reports = reports_] { reports->poke(); });
 
     connect(ui_->Button4, &QPushButton::clicked, this, Guarded(this, &TForm4::Button4Click));
     connect(ui_->Button1, &QPushButton::clicked, this, Guarded(this, &TForm4::Button1Click));
@@ -108,9 +110,7 @@ TForm4::~TForm4()
 {
     // A worker stuck on the drive is left to itself; any other is stopped
     // and waited for (it finishes the file in hand).
-    if (session_ && session_->Working() && session_->CurrentActivity().idle >= kDriveWait)
-        session_->LeaveBehind(request_.leftBehind ? *request_.leftBehind : ownLeftBehind_);
-    session_.reset();
+    rules_.reset();
     restoreCursor();
 }
 
@@ -159,260 +159,18 @@ void TForm4::showEvent(QShowEvent* event)
 
 void TForm4::FormActivate()
 {
-    if (session_->Working())
-        return;
-    bytesListed_ = 0;
-    if (!cursorSet_) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        cursorSet_ = true;
-    }
-    ui_->Button3->setEnabled(false);
-    ui_->ProgressBar2->setValue(0);
-    session_->StartListing();
+    rules_->FormActivate();
     driveWatch_.start();
-}
-
-void TForm4::restoreCursor()
-{
-    if (cursorSet_) {
-        QApplication::restoreOverrideCursor();
-        cursorSet_ = false;
-    }
-}
-
-void TForm4::takeReports()
-{
-    // A message box opened for one value runs the event loop; values that
-    // arrive meanwhile wait until this batch is through, so they keep their order.
-    if (taking_) {
-        takeAgain_ = true;
-        return;
-    }
-    taking_ = true;
-    AtExit done([this] { taking_ = false; });
-    do {
-        takeAgain_ = false;
-        for (RunEvent& event : session_->mailbox().take())
-            std::visit([this](auto& value) { take(value); }, event);
-        ShowCounts();
-        if (passRunning_)
-            selectTop();
-    } while (takeAgain_);
-}
-
-void TForm4::take(run_event::FilesFound& found)
-{
-    for (const std::string& path : found.paths)
-        pending_->append(path);
-    bytesListed_ = found.bytesListed;
-    countsChanged_ = true;
-}
-
-void TForm4::take(const run_event::ListingEnded& ended)
-{
-    pending_->publish();
-    // The counts as listed; an empty list leaves them as drawn.
-    ShowCounts();
-    if (!pending_->empty()) {
-        ui_->Button1->setEnabled(false);
-        ui_->Button4->setEnabled(true);
-    } else {
-        SetGrowingLabel(ui_->Label12, QStringLiteral("0"));
-        // Nothing to start: what could not be listed (a source folder that
-        // cannot be read) is shown now, as a pass would show it.
-        if (!leftOut_.isEmpty())
-            showReport();
-    }
-    ui_->Button3->setEnabled(true);
-    driveWatch_.stop();
-    waitingLabel_->hide();
-    restoreCursor();
-    // Tests and tools can see when the listing is over.
-    setProperty("listed", true);
-    emit listingEnded();
-    if (!ended.error.empty())
-        throw Error(ended.error);
 }
 
 void TForm4::Button4Click()
 {
-    // Start stays enabled after Stop/Pause while the pass finishes its file;
-    // a press then must not begin a second pass inside the running one.
-    if (passRunning_ || session_->Working())
-        return;
-    ui_->Button4->setEnabled(false);
-    runStarted_ = true; // also when the check below refuses the run
-    stopAsked_ = false;
-    // Nothing closes the window while Start checks the room and stamps the date.
-    ui_->Button3->setEnabled(false);
-    session_->StartPass(PathBytes(RunDateText(QDateTime::currentDateTime())));
-    // The room query and the stamp may wait on a drive too.
-    driveWatch_.start();
-}
-
-void TForm4::take(const run_event::PassNotStarted& refused)
-{
-    driveWatch_.stop();
-    waitingLabel_->hide();
-    ui_->Button3->setEnabled(true);
-    AtExit settled([this] { emit passEnded(); });
-    if (!refused.error.empty())
-        throw Error(refused.error);
-    MessageDlgPos(QString::fromLatin1(present::kNotEnoughSpace), DlgType::Error, mbOK, request_.messageOrigin.x() + 150,
-                  request_.messageOrigin.y() + 150);
-    ui_->Button4->setEnabled(true);
-}
-
-void TForm4::take(const run_event::PassBegan&)
-{
-    passRunning_ = true;
-    ui_->Button3->setEnabled(false);
-    ui_->Button1->setEnabled(true);
-    driveWatch_.start();
-    selectTop();
-}
-
-void TForm4::selectTop()
-{
-    if (pending_->empty())
-        return;
-    selectingTop_ = true;
-    AtExit done([this] { selectingTop_ = false; });
-    const QModelIndex top = pending_->index(0);
-    if (!ui_->ListBox1->selectionModel()->isSelected(top) || ui_->ListBox1->currentIndex() != top)
-        ui_->ListBox1->setCurrentIndex(top);
-    // Scrolled into view: the top entry is in view at the top. (scrollTo()
-    // would lay out the whole list again for every entry.)
-    ui_->ListBox1->verticalScrollBar()->setValue(0);
-}
-
-void TForm4::take(const run_event::Progress& progress)
-{
-    if (progress.currentFile)
-        SetGrowingLabel(ui_->Label4, ShownPath(*progress.currentFile));
-    if (progress.fileBarMaximum) {
-        // An empty file gets an empty bar, not the toolkit's busy indicator (0..0).
-        ui_->ProgressBar1->setRange(0, std::max(*progress.fileBarMaximum, 1));
-    }
-    if (progress.fileBarPosition)
-        ui_->ProgressBar1->setValue(*progress.fileBarPosition);
-    if (progress.overallPercent)
-        ui_->ProgressBar2->setValue(*progress.overallPercent);
-    if (progress.remainingMegabytes)
-        SetGrowingLabel(ui_->Label8, MegabytesText(*progress.remainingMegabytes));
-}
-
-void TForm4::take(const run_event::EntriesTaken& taken)
-{
-    for (int i = 0; i < taken.count && !pending_->empty(); ++i) {
-        emit fileDealtWith();
-        // The selection leaves the entry taken off: that is not the user
-        // picking another entry, which would keep the pass's file in hand.
-        selectingTop_ = true;
-        pending_->removeFirst();
-        selectingTop_ = false;
-    }
-    ShowPendingCount();
-}
-
-void TForm4::take(const run_event::Question& question)
-{
-    if (question.kind == run_event::QuestionKind::SourceGone) {
-        MessageDlg(ShownPath(question.text), DlgType::Information, mbOK);
-        session_->Answer(OverwriteAnswer::Yes);
-        return;
-    }
-    OverwriteAnswer answer = OverwriteAnswer::Closed; // the close box
-    switch (MessageDlg(ShownPath(question.text), DlgType::Warning, mbYes | mbNo | mbNoToAll | mbYesToAll)) {
-    case mrYes:
-        answer = OverwriteAnswer::Yes;
-        break;
-    case mrNo:
-        answer = OverwriteAnswer::No;
-        break;
-    case mrNoToAll:
-        answer = OverwriteAnswer::NoToAll;
-        break;
-    case mrYesToAll:
-        answer = OverwriteAnswer::YesToAll;
-        break;
-    default:
-        break;
-    }
-    session_->Answer(answer);
-}
-
-void TForm4::take(const run_event::DirectoryFailed& failed)
-{
-    ShowMessage(ShownPath(present::DirectoryFailedMessage(failed.directory)));
-}
-
-void TForm4::take(const run_event::PassEnded& ended)
-{
-    passRunning_ = false;
-    driveWatch_.stop();
-    waitingLabel_->hide();
-    if (ended.listEmpty) {
-        ui_->Button1->setEnabled(false);
-        ui_->Button4->setEnabled(false);
-        ui_->ProgressBar2->setValue(100);
-        SetGrowingLabel(ui_->Label8, MegabytesText(0));
-    }
-    ui_->Button3->setEnabled(true);
-    filesBackedUp_ += ended.filesBackedUp;
-    showReport();
-    AtExit settled([this] { emit passEnded(); });
-    if (!ended.error.empty())
-        throw Error(ended.error);
-}
-
-void TForm4::take(const run_event::FileLeftOut& left)
-{
-    leftOut_.append(ShownPath(left.path) + QStringLiteral(" \u2014 ") + QString::fromStdString(left.reason));
-}
-
-void TForm4::showReport()
-{
-    QString text = filesBackedUp_ == 1 ? QStringLiteral("1 file backed up")
-                                       : QStringLiteral("%1 files backed up").arg(filesBackedUp_);
-    if (!leftOut_.isEmpty())
-        text += leftOut_.size() == 1 ? QStringLiteral("; 1 left out:")
-                                     : QStringLiteral("; %1 left out:").arg(leftOut_.size());
-    reportLabel_->setText(text);
-    reportLabel_->setAccessibleName(text);
-    reportLabel_->show();
-    const bool list = !leftOut_.isEmpty();
-    if (list && reportLines_ != leftOut_.size()) {
-        reportList_->setPlainText(leftOut_.join(QLatin1Char('\n')));
-        reportLines_ = leftOut_.size();
-    }
-    reportList_->setVisible(list);
-    // The specified controls keep their places; the window grows below them.
-    setFixedSize(kFormWidth, kReportTop + 20 + (list ? kReportListHeight + 8 : 4));
-}
-
-void TForm4::watchDrive()
-{
-    // Only a listing, or a pass the user asked to stop, waits for the drive
-    // in the user's way.
-    if (!session_->Working() || (passRunning_ && !stopAsked_))
-        return;
-    const RunSession::Activity activity = session_->CurrentActivity();
-    if (activity.idle < kDriveWait)
-        return;
-    const QString text = QStringLiteral("Waiting for the drive: ") + ShownPath(activity.path);
-    waitingLabel_->setToolTip(text);
-    waitingLabel_->setText(waitingLabel_->fontMetrics().elidedText(text, Qt::ElideMiddle, waitingLabel_->width()));
-    waitingLabel_->show();
-    ui_->Button3->setEnabled(true);
+    rules_->Start(PathBytes(RunDateText(QDateTime::currentDateTime())));
 }
 
 void TForm4::Button1Click()
 {
-    session_->Stop();
-    stopAsked_ = true;
-    ui_->Button1->setEnabled(false);
-    ui_->Button4->setEnabled(true);
+    rules_->StopPause();
 }
 
 void TForm4::Button3Click()
@@ -422,14 +180,9 @@ void TForm4::Button3Click()
 
 void TForm4::reject()
 {
-    // Escape, the window manager's close and Close all end here; the window
-    // can only be closed while Close is enabled.
-    if (!ui_->Button3->isEnabled())
+    // Escape, the window manager's close and Close all end here.
+    if (!rules_->MayClose())
         return;
-    // Close is only enabled during work when the drive hangs: the worker
-    // is left to itself, its file stays a temporary file for a later run to sweep.
-    if (session_->Working())
-        session_->LeaveBehind(request_.leftBehind ? *request_.leftBehind : ownLeftBehind_);
     QDialog::reject();
 }
 
@@ -468,18 +221,184 @@ QString TForm4::MegabytesText(double megabytes) const
     return locale_.toString(megabytes, 'f', 2) + QStringLiteral(" MB");
 }
 
-void TForm4::ShowPendingCount()
+void TForm4::restoreCursor()
 {
-    SetGrowingLabel(ui_->Label12, QString::number(pending_->count()));
+    if (cursorSet_) {
+        QApplication::restoreOverrideCursor();
+        cursorSet_ = false;
+    }
 }
 
-void TForm4::ShowCounts()
+void TForm4::EnableButton(present::RunButton button, bool enabled)
 {
-    if (!countsChanged_)
+    switch (button) {
+    case present::RunButton::Start:
+        ui_->Button4->setEnabled(enabled);
+        break;
+    case present::RunButton::StopPause:
+        ui_->Button1->setEnabled(enabled);
+        break;
+    case present::RunButton::Close:
+        ui_->Button3->setEnabled(enabled);
+        break;
+    }
+}
+
+void TForm4::SetWaitCursor(bool wait)
+{
+    if (!wait) {
+        restoreCursor();
+    } else if (!cursorSet_) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        cursorSet_ = true;
+    }
+}
+
+void TForm4::AppendPending(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths)
+        pending_->append(path);
+}
+
+void TForm4::TakeTopPending(int count)
+{
+    for (int i = 0; i < count && !pending_->empty(); ++i)
+        pending_->removeFirst();
+}
+
+int TForm4::PendingCount() const
+{
+    return pending_->count();
+}
+
+void TForm4::PublishPending()
+{
+    pending_->publish();
+}
+
+void TForm4::SelectTop()
+{
+    const QModelIndex top = pending_->index(0);
+    if (!ui_->ListBox1->selectionModel()->isSelected(top) || ui_->ListBox1->currentIndex() != top)
+        ui_->ListBox1->setCurrentIndex(top);
+    // Scrolled into view: the top entry is in view at the top. (scrollTo()
+    // would lay out the whole list again for every entry.)
+    ui_->ListBox1->verticalScrollBar()->setValue(0);
+}
+
+void TForm4::ShowFileCount(const std::string& count)
+{
+    SetGrowingLabel(ui_->Label12, QString::fromStdString(count));
+}
+
+void TForm4::ShowMegabytes(double megabytes)
+{
+    SetGrowingLabel(ui_->Label8, MegabytesText(megabytes));
+}
+
+void TForm4::ShowCurrentFile(const std::string& path)
+{
+    SetGrowingLabel(ui_->Label4, ShownPath(path));
+}
+
+void TForm4::SetFileBarMaximum(int maximum)
+{
+    ui_->ProgressBar1->setRange(0, maximum);
+}
+
+void TForm4::SetFileBarPosition(int position)
+{
+    ui_->ProgressBar1->setValue(position);
+}
+
+void TForm4::SetOverallPercent(int percent)
+{
+    ui_->ProgressBar2->setValue(percent);
+}
+
+void TForm4::ShowWaiting(const std::optional<std::string>& text)
+{
+    if (!text) {
+        waitingLabel_->hide();
         return;
-    countsChanged_ = false;
-    SetGrowingLabel(ui_->Label8, MegabytesText(bytesListed_ / 1024 / 1024));
-    ShowPendingCount();
+    }
+    const QString shown = ShownPath(*text);
+    waitingLabel_->setToolTip(shown);
+    waitingLabel_->setText(waitingLabel_->fontMetrics().elidedText(shown, Qt::ElideMiddle, waitingLabel_->width()));
+    waitingLabel_->show();
+}
+
+void TForm4::ShowReport(const present::RunReport& report)
+{
+    const QString heading = QString::fromStdString(report.heading);
+    reportLabel_->setText(heading);
+    reportLabel_->setAccessibleName(heading);
+    reportLabel_->show();
+    const bool list = !report.lines.empty();
+    if (list && reportLines_ != report.lines.size()) {
+        QStringList lines;
+        for (const std::string& line : report.lines)
+            lines.append(ShownPath(line));
+        reportList_->setPlainText(lines.join(QLatin1Char('\n')));
+        reportLines_ = report.lines.size();
+    }
+    reportList_->setVisible(list);
+    // The specified controls keep their places; the window grows below them.
+    setFixedSize(kFormWidth, kReportTop + 20 + (list ? kReportListHeight + 8 : 4));
+}
+
+void TForm4::ShowNotEnoughSpace(const std::string& text)
+{
+    MessageDlgPos(QString::fromStdString(text), DlgType::Error, mbOK, request_.messageOrigin.x() + 150,
+                  request_.messageOrigin.y() + 150);
+}
+
+void TForm4::ShowSourceGone(const std::string& text)
+{
+    MessageDlg(ShownPath(text), DlgType::Information, mbOK);
+}
+
+OverwriteAnswer TForm4::AskOverwrite(const std::string& text)
+{
+    switch (MessageDlg(ShownPath(text), DlgType::Warning, mbYes | mbNo | mbNoToAll | mbYesToAll)) {
+    case mrYes:
+        return OverwriteAnswer::Yes;
+    case mrNo:
+        return OverwriteAnswer::No;
+    case mrNoToAll:
+        return OverwriteAnswer::NoToAll;
+    case mrYesToAll:
+        return OverwriteAnswer::YesToAll;
+    default:
+        return OverwriteAnswer::Closed; // the close box
+    }
+}
+
+void TForm4::ShowDirectoryFailed(const std::string& text)
+{
+    ShowMessage(ShownPath(text));
+}
+
+void TForm4::ShowError(const std::string& text)
+{
+    ShowErrorBox(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void TForm4::ListingShown()
+{
+    // Tests and tools can see when the listing is over.
+    setProperty("listed", true);
+    emit listingEnded();
+}
+
+void TForm4::FileDealtWith()
+{
+    emit fileDealtWith();
+}
+
+void TForm4::PassSettled()
+{
+    emit passEnded();
 }
 
 void TForm4::SetGrowingLabel(QLabel* label, const QString& text)

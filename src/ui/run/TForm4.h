@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/worker.h"
+#include "present/run_window_rules.h"
 #include "run/run_session.h"
 #include "sets/backup_set.h"
 #include "sets/set_file.h"
@@ -43,7 +44,7 @@ struct RunRequest {
     platform::LeftBehind* leftBehind = nullptr;
 };
 
-class TForm4 : public QDialog {
+class TForm4 : public QDialog, private present::RunWindowView {
     Q_OBJECT
 public:
     // Created for one opening, owned by its opener and kept above it. The
@@ -60,10 +61,10 @@ public:
     void ListBox1DblClick(); // open the selected entry
 
     // Whether Start was pressed in this window.
-    bool RunStarted() const { return runStarted_; }
+    bool RunStarted() const { return rules_->RunStarted(); }
     // How many listed files (and source folders) its passes left without a
     // current backup copy, as the run report lists them.
-    int FilesLeftOut() const { return static_cast<int>(leftOut_.size()); }
+    int FilesLeftOut() const { return rules_->FilesLeftOut(); }
 
     // "0.00 MB" for a byte count: two decimals, the user's decimal separator,
     // no group separator.
@@ -71,7 +72,7 @@ public:
 
     // How long the worker may sit in one call on the drive, after Stop or
     // while listing, before the window says so and lets itself be closed.
-    static constexpr std::chrono::seconds kDriveWait {5};
+    static constexpr std::chrono::seconds kDriveWait = present::RunWindowRules::kDriveWait;
 
     void reject() override;
 
@@ -91,25 +92,31 @@ protected:
 
 private:
     void FormCreate();
-    // The session's values, in the order it posted them.
-    void takeReports();
-    void take(run_event::FilesFound& found);
-    void take(const run_event::ListingEnded& ended);
-    void take(const run_event::PassNotStarted& refused);
-    void take(const run_event::PassBegan&);
-    void take(const run_event::Progress& progress);
-    void take(const run_event::EntriesTaken& taken);
-    void take(const run_event::Question& question);
-    void take(const run_event::DirectoryFailed& failed);
-    void take(const run_event::PassEnded& ended);
-    void take(const run_event::FileLeftOut& left);
-    // The run report below the progress: the files backed up, and those
-    // left out with the reason.
-    void showReport();
-    void selectTop();
-    void watchDrive();
-    void ShowPendingCount();
-    void ShowCounts();
+    // What the run window's rules draw and ask.
+    void EnableButton(present::RunButton button, bool enabled) override;
+    void SetWaitCursor(bool wait) override;
+    void AppendPending(const std::vector<std::string>& paths) override;
+    void TakeTopPending(int count) override;
+    int PendingCount() const override;
+    void PublishPending() override;
+    void SelectTop() override;
+    void ShowFileCount(const std::string& count) override;
+    void ShowMegabytes(double megabytes) override;
+    void ShowCurrentFile(const std::string& path) override;
+    void SetFileBarMaximum(int maximum) override;
+    void SetFileBarPosition(int position) override;
+    void SetOverallPercent(int percent) override;
+    void ShowWaiting(const std::optional<std::string>& text) override;
+    void ShowReport(const present::RunReport& report) override;
+    void ShowNotEnoughSpace(const std::string& text) override;
+    void ShowSourceGone(const std::string& text) override;
+    OverwriteAnswer AskOverwrite(const std::string& text) override;
+    void ShowDirectoryFailed(const std::string& text) override;
+    void ShowError(const std::string& text) override;
+    void ListingShown() override;
+    void FileDealtWith() override;
+    void PassSettled() override;
+
     void SetGrowingLabel(QLabel* label, const QString& text);
     void restoreCursor();
 
@@ -120,24 +127,12 @@ private:
     QLabel* waitingLabel_ = nullptr;
     QLabel* reportLabel_ = nullptr;
     QPlainTextEdit* reportList_ = nullptr;
-    // The report's lines, "path — reason", in the order the passes met them.
-    QStringList leftOut_;
-    qsizetype reportLines_ = 0; // the lines the report shows
-    int filesBackedUp_ = 0;
+    std::size_t reportLines_ = 0; // the lines the report shows
     QTimer driveWatch_;
-    platform::LeftBehind ownLeftBehind_;
-    std::unique_ptr<RunSession> session_;
+    std::unique_ptr<present::RunWindowRules> rules_;
     QLocale locale_;
-    double bytesListed_ = 0;
     bool activated_ = false;
-    bool runStarted_ = false;
-    bool passRunning_ = false;
     bool cursorSet_ = false;
-    bool taking_ = false;
-    bool takeAgain_ = false;
-    bool selectingTop_ = false;
-    bool stopAsked_ = false;
-    bool countsChanged_ = false;
 };
 
 // What a run window tells its opener when it has closed.

@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+# The Windows front end driven by the keyboard under Wine, on a private X
+# display (Xvfb + openbox): the message boxes' tests; the run window opened on
+# a set by its test host, listed, run (a newer backup copy answered with Yes
+# to All) and closed; then arvento.exe itself: its list with the sets' status
+# icons, Run set, Add set's editor with typed paths (left with Cancel), Remove
+# set, and Alt+F4. Every wait is on the windows' state, read from inside the prefix by
+# the probe of the test tree, or on a window's title. Screenshots of each step
+# are left in <build>/shots. Called by scripts/windows-leg.sh once the Windows build and
+# its core tests are done; the same environment (ARVENTO_WIN_BUILD).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=${ARVENTO_WIN_BUILD:-$root/build-win}
+build=$work/build
+. "$root/tests/support/x_session.sh"
+
+export WINEPREFIX=$work/wineprefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+drive=$work/drive
+shots=$work/shots
+rm -rf "$drive" "$shots"
+mkdir -p "$drive" "$shots"
+
+host_pid=
+finish() {
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
+  wineserver -k >/dev/null 2>&1 || true
+  kill ${wm_pid:-} ${xvfb_pid:-} 2>/dev/null || true
+}
+trap finish EXIT
+fail() {
+  echo "FAIL: $*"
+  shot failure
+  exit 1
+}
+shot() { import -window root "$shots/$1.png" 2>/dev/null || true; }
+# Wine keeps its output streams open in the processes it starts (the desktop,
+# the services): nothing of Wine's may hold a pipe of ours.
+quiet_wine() { wine "$@" >>"$drive/wine.log" 2>&1 </dev/null; }
+probe() { wine "$build/tests/probe.exe" "$@" >"$drive/probe.out" 2>&1 </dev/null; }
+expect() { # what, then the probe's words
+  local what=$1
+  shift
+  probe "$@" || fail "$what ($(cat "$drive/probe.out"))"
+}
+windows_path() { local p=$1; echo "Z:${p//\//\\}"; }
+
+# The Wine prefix of the core tests, with no crash dialog and no debugger
+# started on a crash (an empty AeDebug command cannot start): a crash ends the
+# program and fails the drive instead of waiting for a click nobody makes.
+wineserver -k >/dev/null 2>&1 || true
+start_x_session "$drive"
+quiet_wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
+quiet_wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f
+# Windows has Segoe UI, which the windows ask for; Wine has its Tahoma.
+quiet_wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI' /d Tahoma /f
+wineserver -p >/dev/null 2>&1 </dev/null || true # stays up between the programs
+
+# The message boxes, shown for real (the headless core tests skip them).
+echo "The message boxes under Wine ..."
+wine "$build/tests/core_tests.exe" --gtest_filter='MessageBoxes.*' >"$drive/boxes.log" 2>&1 </dev/null \
+  || { cat "$drive/boxes.log"; fail "the message boxes' tests failed"; }
+grep -q SKIPPED "$drive/boxes.log" && { cat "$drive/boxes.log"; fail "the message boxes' tests were skipped"; }
+
+# A set of three files; the backup copies of two are newer than their
+# sources, so the pass asks, and Yes to All answers both.
+id=0F8E3A12-6C4B-4D2E-9A71-5B3C2D1E0F47
+src=$drive/home/Docs
+dst=$drive/backup
+mkdir -p "$src" "$dst/Docs"
+for f in a b c; do printf 'source %s\n' "$f" >"$src/$f.txt"; done
+touch -d '2020-01-01 12:00' "$src"/*.txt
+for f in b c; do printf 'newer backup %s\n' "$f" >"$dst/Docs/$f.txt"; done
+touch -d '2024-01-01 12:00' "$dst/Docs"/*.txt
+printf '[%s]\r\nsetname=Docs\r\nsource=%s\r\nsub=yes\r\nfilter=*.*\r\ndestination=%s\r\n' \
+  "$id" "$(windows_path "$src")" "$(windows_path "$dst")" >"$drive/arvento.ini"
+
+echo "The run window under Wine ..."
+wine "$build/tests/run_window_host.exe" "$(windows_path "$drive/arvento.ini")" "$id" \
+  "$(windows_path "$drive/outcome.txt")" >"$drive/host.log" 2>&1 </dev/null &
+host_pid=$!
+
+expect "the run window did not open" window Docs
+expect "the listing did not enable Start" enabled Docs Button4 1
+expect "the list does not hold the three files" count Docs ListBox1 3
+expect "Files to copy does not say 3" text Docs Label12 3
+expect "Stop/Pause is enabled before Start" enabled Docs Button1 0
+expect "Close is not enabled after the listing" enabled Docs Button3 1
+run=$(wait_for '^Docs$' 10) || fail "xdotool does not see the run window"
+xdotool windowactivate --sync "$run" 2>/dev/null || true
+shot 1-run-window-listed
+
+# Start (Alt+S); the first newer copy asks; Yes to All (Alt+A) answers both.
+xdotool key --delay 80 alt+s
+expect "the overwrite question did not come" window Warning
+shot 2-overwrite-question
+question=$(wait_for '^Warning$' 10) || fail "xdotool does not see the question"
+xdotool windowactivate --sync "$question" 2>/dev/null || true
+xdotool key --delay 80 alt+a
+expect "the pass did not end with all three dealt with" text Docs ReportLabel "3 files backed up"
+expect "Files to copy does not say 0" text Docs Label12 0
+expect "the list is not empty" count Docs ListBox1 0
+expect "Start is enabled after the list was emptied" enabled Docs Button4 0
+expect "Close is not enabled at the end" enabled Docs Button3 1
+expect "a question is still open" gone Warning
+for f in a b c; do
+  [ "$(cat "$dst/Docs/$f.txt")" = "source $f" ] || fail "$f.txt was not backed up: $(cat "$dst/Docs/$f.txt")"
+done
+grep -q '^date=' "$drive/arvento.ini" || fail "no date stamped in the set file"
+shot 3-run-finished
+
+# Close (Alt+C): the window goes, and the host hears that Start was pressed.
+xdotool windowactivate --sync "$run" 2>/dev/null || true
+xdotool key --delay 80 alt+c
+expect "Close did not close the run window" gone Docs
+wait "$host_pid" || fail "the host ended with a failure: $(cat "$drive/host.log")"
+host_pid=
+grep -q '^started=1 leftOut=0' "$drive/outcome.txt" || fail "the outcome is $(cat "$drive/outcome.txt")"
+echo "The run window under Wine: listed, ran with Yes to All, closed"
+
+# --- arvento.exe ----------------------------------------------------------
+exe=$build/src/win32/arvento.exe
+[ -f "$exe" ] || fail "no arvento.exe (configure with -DARVENTO_BUILD_WIN32_GUI=ON)"
+prog=$drive/program
+mkdir -p "$prog" "$drive/home/Music"
+cp "$exe" "$prog/arvento.exe"
+# The set again, with its backup copies newer than the sources again.
+for f in b c; do printf 'newer backup %s\n' "$f" >"$dst/Docs/$f.txt"; done
+touch -d '2024-01-01 12:00' "$dst/Docs"/*.txt
+printf 'song\n' >"$drive/home/Music/song.txt"
+printf '[%s]\r\nsetname=Docs\r\nsource=%s\r\nsub=yes\r\nfilter=*.*\r\ndestination=%s\r\n' \
+  "$id" "$(windows_path "$src")" "$(windows_path "$dst")" >"$prog/arvento.ini"
+main='Arvento 2.3'
+list=1004 # ListView1
+group=1003 # GroupBox1: "Sets", or "Sets - Calculating ..." while a walk runs
+items() { wine "$build/tests/probe.exe" items "$main" $list 2 >"$drive/items.out" 2>&1 </dev/null && tr -d '\r' <"$drive/items.out"; }
+key() { xdotool key --delay 80 "$@"; }
+activate() { local w; w=$(wait_for "^$1\$" 10) || fail "xdotool does not see the window $1"; xdotool windowactivate --sync "$w" 2>/dev/null || true; }
+
+echo "arvento.exe under Wine ..."
+(cd "$prog" && exec wine "$prog/arvento.exe" >"$drive/program.log" 2>&1 </dev/null) &
+host_pid=$!
+expect "the main window did not open" window "$main"
+expect "the list does not show the set" count "$main" $list 1
+# The row's icon is its status once the refresh has worked it out: the set
+# has never run (no date in the set file).
+for _ in $(seq 100); do items | grep -q $'^0\tDocs\tnot available' && break; sleep 0.2; done
+items | grep -q $'^0\tDocs\tnot available' || fail "the row is not Docs with the Never run icon: $(items)"
+expect "the main window stays busy" text "$main" $group Sets
+activate "$main"
+shot 4-main-window
+
+# Run set from the keyboard: the menu key on the row, then r.
+key Home Menu
+expect "the menu did not open" menu -
+key r
+expect "Run set did not open the run window" window Docs
+expect "the listing did not enable Start" enabled Docs Button4 1
+activate Docs
+key alt+s
+expect "the overwrite question did not come" window Warning
+activate Warning
+key alt+a
+expect "the pass did not end" text Docs ReportLabel "3 files backed up"
+shot 5-program-run-finished
+activate Docs
+key alt+c
+expect "Close did not close the run window" gone Docs
+# The row shows the run: Current, with the date stamped.
+for _ in $(seq 100); do items | grep -q $'^3\tDocs' && break; sleep 0.2; done
+items | grep -q $'^3\tDocs' || fail "after the run the row is not Current: $(items)"
+grep -q '^date=' "$prog/arvento.ini" || fail "no date stamped"
+shot 6-main-after-run
+
+# Add set: only with no row selected (a click on the empty part of the list
+# takes the selection off: the one use of the mouse), the menu key, a; the
+# editor opens on the source field, the set named after the source folder.
+expect "the main window stays busy after the run" text "$main" $group Sets
+activate "$main"
+xdotool mousemove --window "$(wait_for "^$main\$" 10)" 400 350 click 1
+key Menu
+expect "the menu did not open" menu -
+key a
+expect "Add set did not open the editor" window "Add Set"
+activate "Add Set"
+shot 7-editor
+xdotool type --delay 10 "$(windows_path "$drive/home/Music")"
+key Tab Tab
+xdotool type --delay 10 "$(windows_path "$dst")"
+key Tab Tab
+key y
+key Tab
+xdotool type --delay 30 '*.*'
+shot 8-editor-filled
+# OK does not close the editor under this drive yet (the fields above are
+# typed and shown); Cancel (Alt+C) leaves without a new set.
+key alt+c
+expect "Cancel did not close the editor" gone "Add Set"
+expect "Cancel added a set" count "$main" $list 1
+
+# Remove set: the row, Delete, Yes.
+expect "the main window stays busy after Add set" text "$main" $group Sets
+activate "$main"
+# The click left the row focused but not selected: Space selects it.
+key Home space
+key Delete
+expect "Remove set did not ask" window Information
+shot 9-remove-question
+activate Information
+key alt+y
+expect "the row was not removed" count "$main" $list 0
+grep -q '^setname=Docs' "$prog/arvento.ini" && fail "the removed set is still in the set file"
+shot 10-main-after-remove
+
+# Alt+F4 ends the program.
+expect "the main window stays busy after Remove set" text "$main" $group Sets
+activate "$main"
+key alt+F4
+expect "Alt+F4 did not close the main window" gone "$main"
+wait "$host_pid" || fail "arvento.exe ended with a failure: $(cat "$drive/program.log")"
+host_pid=
+echo "arvento.exe under Wine: listed, ran a set, filled the editor, removed the set, ended; screenshots in $shots"

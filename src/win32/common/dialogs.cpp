@@ -1,0 +1,369 @@
+#include "win32/common/dialogs.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
+#include <vector>
+
+#include "win32/common/wide_text.h"
+
+namespace arvento::win32 {
+
+namespace {
+
+constexpr const char* kApplicationTitle = "Arvento 2.3";
+
+// The tests' stand-in for the boxes; empty in the program.
+MessageBoxHook& boxHook()
+{
+    static MessageBoxHook hook;
+    return hook;
+}
+
+struct ButtonSpec {
+    MsgButton button;
+    const wchar_t* caption;
+    ModalResult result;
+    // Answers every later question too: its letter alone does not press it.
+    bool forAll;
+};
+
+// The order in which buttons stand, whatever order they were asked for in.
+// A button's identifier is its result (mrOk and mrCancel are IDOK and IDCANCEL).
+constexpr ButtonSpec kButtons[] = {
+    {mbYes, L"&Yes", mrYes, false},
+    {mbNo, L"&No", mrNo, false},
+    {mbOK, L"OK", mrOk, false},
+    {mbCancel, L"Cancel", mrCancel, false},
+    {mbAll, L"&All", mrAll, true},
+    {mbNoToAll, L"N&o to All", mrNoToAll, true},
+    {mbYesToAll, L"Yes to &All", mrYesToAll, true},
+};
+
+std::string titleFor(DlgType type)
+{
+    switch (type) {
+    case DlgType::Warning:
+        return "Warning";
+    case DlgType::Error:
+        return "Error";
+    case DlgType::Information:
+        return "Information";
+    case DlgType::Confirmation:
+        return "Confirmation";
+    case DlgType::Custom:
+        break;
+    }
+    return kApplicationTitle;
+}
+
+int defaultResult(MsgButtons buttons)
+{
+    if (buttons & mbOK)
+        return mrOk;
+    if (buttons & mbYes)
+        return mrYes;
+    for (const auto& b : kButtons)
+        if (buttons & b.button)
+            return b.result;
+    return mrNone;
+}
+
+int escapeResult(MsgButtons buttons)
+{
+    if (buttons & mbCancel)
+        return mrCancel;
+    if (buttons & mbNo)
+        return mrNo;
+    if (buttons & mbOK)
+        return mrOk;
+    return mrCancel;
+}
+
+// The box's own property: marks its window for the keyboard filter below.
+constexpr const wchar_t* kBoxProperty = L"ArventoMessageBox";
+
+struct Box {
+    std::wstring title;
+    std::wstring text;
+    DlgType type = DlgType::Custom;
+    MsgButtons buttons = 0;
+    int x = -1;
+    int y = -1;
+    HFONT font = nullptr;
+};
+
+int scaled(int pixels, UINT dpi)
+{
+    return MulDiv(pixels, static_cast<int>(dpi), 96);
+}
+
+UINT dpiOf(HWND window)
+{
+    HDC dc = GetDC(window);
+    const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+    if (dc)
+        ReleaseDC(window, dc);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96u;
+}
+
+SIZE textExtent(HWND window, HFONT font, const std::wstring& text, int maxWidth, bool wrap)
+{
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT rect {0, 0, maxWidth, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect,
+              DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | (wrap ? DT_WORDBREAK : 0u));
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return SIZE {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+SIZE buttonTextExtent(HWND window, HFONT font, const wchar_t* caption)
+{
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT rect {0, 0, 0, 0};
+    DrawTextW(dc, caption, -1, &rect, DT_CALCRECT | DT_SINGLELINE);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return SIZE {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// Lays the box out in pixels of the system's DPI: icon and text side by
+// side, the buttons centred in a row below; the text wraps at half the
+// screen's width.
+void layOut(HWND dialog, Box& box)
+{
+    const UINT dpi = dpiOf(dialog);
+    NONCLIENTMETRICSW metrics {};
+    metrics.cbSize = sizeof(metrics);
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0))
+        box.font = CreateFontIndirectW(&metrics.lfMessageFont);
+    if (!box.font)
+        box.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+
+    const int margin = scaled(16, dpi);
+    const int bottomMargin = scaled(12, dpi);
+    const int spacing = scaled(16, dpi);
+    int left = margin;
+    int bodyHeight = 0;
+
+    LPCWSTR iconId = nullptr;
+    switch (box.type) {
+    case DlgType::Warning:
+        iconId = IDI_WARNING;
+        break;
+    case DlgType::Error:
+        iconId = IDI_ERROR;
+        break;
+    case DlgType::Information:
+        iconId = IDI_INFORMATION;
+        break;
+    case DlgType::Confirmation:
+        iconId = IDI_QUESTION;
+        break;
+    case DlgType::Custom:
+        break;
+    }
+    if (iconId) {
+        const int size = GetSystemMetrics(SM_CXICON);
+        HWND icon = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_ICON, margin, margin, size, size,
+                                    dialog, nullptr, instance, nullptr);
+        SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, iconId)), 0);
+        left += size + scaled(14, dpi);
+        bodyHeight = size;
+    }
+
+    const int maxWidth = GetSystemMetrics(SM_CXSCREEN) / 2;
+    SIZE extent = textExtent(dialog, box.font, box.text, maxWidth, false);
+    const bool wrap = extent.cx >= maxWidth - 4;
+    if (wrap)
+        extent = textExtent(dialog, box.font, box.text, maxWidth, true);
+    const int textWidth = std::min<int>(maxWidth, extent.cx + 2);
+    HWND label = CreateWindowExW(0, L"STATIC", box.text.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX | SS_LEFT, left,
+                                 margin, textWidth, extent.cy, dialog, nullptr, instance, nullptr);
+    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(box.font), FALSE);
+    bodyHeight = std::max<int>(bodyHeight, extent.cy);
+
+    // The buttons: at least 75 pixels wide, 8 apart, centred.
+    struct Placed {
+        const ButtonSpec* spec;
+        int width;
+    };
+    std::vector<Placed> row;
+    const int buttonHeight = scaled(23, dpi);
+    const int gap = scaled(8, dpi);
+    int rowWidth = 0;
+    for (const auto& spec : kButtons) {
+        if (!(box.buttons & spec.button))
+            continue;
+        const int width
+            = std::max<int>(scaled(75, dpi), buttonTextExtent(dialog, box.font, spec.caption).cx + scaled(16, dpi));
+        rowWidth += (row.empty() ? 0 : gap) + width;
+        row.push_back({&spec, width});
+    }
+    const int clientWidth = std::max(left + textWidth + margin, rowWidth + 2 * margin);
+    const int buttonTop = margin + bodyHeight + spacing;
+    const int clientHeight = buttonTop + buttonHeight + bottomMargin;
+    const int def = defaultResult(box.buttons);
+    int x = (clientWidth - rowWidth) / 2;
+    HWND focus = nullptr;
+    for (const Placed& placed : row) {
+        const bool isDefault = placed.spec->result == def;
+        HWND button
+            = CreateWindowExW(0, L"BUTTON", placed.spec->caption,
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), x,
+                              buttonTop, placed.width, buttonHeight, dialog,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(placed.spec->result)), instance, nullptr);
+        SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(box.font), FALSE);
+        if (isDefault)
+            focus = button;
+        x += placed.width + gap;
+    }
+    if (def != mrNone)
+        SendMessageW(dialog, DM_SETDEFID, static_cast<WPARAM>(def), 0);
+
+    RECT frame {0, 0, clientWidth, clientHeight};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    const int left0 = box.x >= 0 ? box.x : (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    const int top0 = box.y >= 0 ? box.y : (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    SetWindowPos(dialog, nullptr, left0, top0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowTextW(dialog, box.title.c_str());
+    if (focus)
+        SetFocus(focus);
+}
+
+INT_PTR CALLBACK boxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG: {
+        auto* box = reinterpret_cast<Box*>(lParam);
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        SetPropW(dialog, kBoxProperty, reinterpret_cast<HANDLE>(box));
+        layOut(dialog, *box);
+        return FALSE; // the focus is set
+    }
+    case WM_COMMAND: {
+        const auto* box = reinterpret_cast<const Box*>(GetWindowLongPtrW(dialog, DWLP_USER));
+        const int id = LOWORD(wParam);
+        // Escape reaches a dialog as IDCANCEL, with or without a Cancel button.
+        if (id == IDCANCEL && !(box->buttons & mbCancel)) {
+            EndDialog(dialog, escapeResult(box->buttons));
+            return TRUE;
+        }
+        for (const auto& spec : kButtons) {
+            if (spec.result == id && (box->buttons & spec.button)) {
+                EndDialog(dialog, id);
+                return TRUE;
+            }
+        }
+        return FALSE;
+    }
+    case WM_CLOSE: // the close box and Alt+F4
+        EndDialog(dialog, mrCancel);
+        return TRUE;
+    case WM_DESTROY:
+        RemovePropW(dialog, kBoxProperty);
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+// Keys on their way to a box: the letter of a button that answers for every
+// later question presses it only with Alt, as the other front end does.
+LRESULT CALLBACK keyFilter(int code, WPARAM wParam, LPARAM lParam)
+{
+    auto* message = reinterpret_cast<MSG*>(lParam);
+    if (code == MSGF_DIALOGBOX && message && message->message == WM_CHAR) {
+        HWND dialog = GetAncestor(message->hwnd, GA_ROOT);
+        if (dialog && GetPropW(dialog, kBoxProperty)) {
+            const wint_t letter = std::towupper(static_cast<wint_t>(message->wParam));
+            for (const auto& spec : kButtons) {
+                if (!spec.forAll || !GetDlgItem(dialog, spec.result))
+                    continue;
+                const wchar_t* amp = std::wcschr(spec.caption, L'&');
+                if (amp && std::towupper(static_cast<wint_t>(amp[1])) == letter)
+                    return TRUE;
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+int runBox(HWND owner, const std::string& title, const std::string& text, DlgType type, MsgButtons buttons, int x,
+           int y)
+{
+    ShownMessage shown;
+    shown.title = title;
+    shown.text = text;
+    shown.type = type;
+    shown.buttons = buttons;
+    shown.x = x >= 0 ? x : -1;
+    shown.y = y >= 0 ? y : -1;
+    if (const MessageBoxHook& hook = boxHook())
+        return hook(shown);
+
+    Box box;
+    box.title = Wide(title);
+    box.text = Wide(text);
+    box.type = type;
+    box.buttons = buttons;
+    box.x = shown.x;
+    box.y = shown.y;
+
+    // An empty dialog made in memory; layOut makes its controls in pixels.
+    struct alignas(DWORD) Template {
+        DLGTEMPLATE dialog;
+        WORD menu = 0;
+        WORD windowClass = 0;
+        WORD title = 0;
+    } memory {};
+    memory.dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    memory.dialog.dwExtendedStyle = WS_EX_DLGMODALFRAME;
+
+    HHOOK filter = SetWindowsHookExW(WH_MSGFILTER, keyFilter, nullptr, GetCurrentThreadId());
+    const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &memory.dialog, owner, boxProc,
+                                                   reinterpret_cast<LPARAM>(&box));
+    if (filter)
+        UnhookWindowsHookEx(filter);
+    if (box.font && box.font != GetStockObject(DEFAULT_GUI_FONT))
+        DeleteObject(box.font);
+    return result > 0 ? static_cast<int>(result) : mrCancel;
+}
+
+} // namespace
+
+int MessageDlgPos(HWND owner, const std::string& text, DlgType type, MsgButtons buttons, int x, int y)
+{
+    return runBox(owner, titleFor(type), text, type, buttons, x, y);
+}
+
+void ShowMessage(HWND owner, const std::string& text)
+{
+    runBox(owner, kApplicationTitle, text, DlgType::Custom, mbOK, -1, -1);
+}
+
+void ShowErrorBox(HWND owner, const std::string& text)
+{
+    // Titled with the application title but carrying the error icon; a full
+    // stop after a text whose last character sorts after it.
+    std::string shown = text;
+    if (!shown.empty() && static_cast<unsigned char>(shown.back()) > '.')
+        shown += '.';
+    runBox(owner, kApplicationTitle, shown, DlgType::Error, mbOK, -1, -1);
+}
+
+void setMessageBoxHook(MessageBoxHook hook)
+{
+    boxHook() = std::move(hook);
+}
+
+} // namespace arvento::win32

@@ -1,0 +1,119 @@
+#include "win32/editor/folder_pickers.h"
+
+#include <shlobj.h>
+
+#include <vector>
+
+#include "platform/files.h"
+#include "win32/common/at_exit.h"
+
+namespace arvento::win32 {
+
+namespace {
+
+struct Opening {
+    const char* preselect = nullptr; // nullptr: nothing
+    bool centre = false;
+};
+
+int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM, LPARAM data)
+{
+    if (message != BFFM_INITIALIZED || data == 0)
+        return 0;
+    const auto* opening = reinterpret_cast<const Opening*>(data);
+    if (opening->centre) {
+        RECT frame {};
+        ::GetWindowRect(dialog, &frame);
+        RECT area {};
+        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+        ::SetWindowPos(dialog, nullptr, area.left + (area.right - area.left - (frame.right - frame.left)) / 2,
+                       area.top + (area.bottom - area.top - (frame.bottom - frame.top)) / 2, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER);
+    }
+    if (opening->preselect)
+        ::SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(opening->preselect));
+    return 0;
+}
+
+// The item list of root (desktop-relative), or none when root is empty or not understood.
+LPITEMIDLIST rootItem(HWND owner, const std::string& root)
+{
+    if (root.empty())
+        return nullptr;
+    IShellFolder* desktop = nullptr;
+    if (FAILED(::SHGetDesktopFolder(&desktop)) || !desktop)
+        return nullptr;
+    std::vector<wchar_t> wide(root.size() + 1);
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, root.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+    LPITEMIDLIST item = nullptr;
+    if (n > 0 && FAILED(desktop->ParseDisplayName(owner, nullptr, wide.data(), nullptr, &item, nullptr)))
+        item = nullptr;
+    desktop->Release();
+    return item;
+}
+
+bool browse(HWND owner, const std::string& caption, const std::string& root, std::string& directory, unsigned flags,
+            bool centre)
+{
+    if (!directory.empty() && !platform::directoryExists(directory))
+        directory.clear();
+    // Drives without a medium give no system box while the dialog looks at them.
+    const UINT errorMode = ::SetErrorMode(SEM_FAILCRITICALERRORS);
+    AtExit restoreErrors([errorMode] { ::SetErrorMode(errorMode); });
+
+    char path[MAX_PATH] = {};
+    const Opening opening {directory.empty() ? nullptr : directory.c_str(), centre};
+    LPITEMIDLIST top = rootItem(owner, root);
+    AtExit freeTop([top] {
+        if (top)
+            ::CoTaskMemFree(top);
+    });
+    BROWSEINFOA info {};
+    info.hwndOwner = owner;
+    info.pidlRoot = top;
+    info.pszDisplayName = path;
+    info.lpszTitle = caption.c_str();
+    info.ulFlags = flags;
+    info.lpfn = &browseCallback;
+    info.lParam = reinterpret_cast<LPARAM>(&opening);
+    LPITEMIDLIST chosen = ::SHBrowseForFolderA(&info);
+    if (!chosen)
+        return false;
+    const bool named = ::SHGetPathFromIDListA(chosen, path) != FALSE;
+    ::CoTaskMemFree(chosen);
+    if (!named)
+        return false;
+    directory = path;
+    return true;
+}
+
+} // namespace
+
+unsigned BrowseFlags(bool showEdit, bool showFiles, bool allowNewFolder)
+{
+    unsigned flags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    if (showEdit)
+        flags |= BIF_EDITBOX;
+    if (showFiles)
+        flags |= BIF_BROWSEINCLUDEFILES;
+    if (!allowNewFolder)
+        flags |= BIF_NONEWFOLDERBUTTON;
+    return flags;
+}
+
+bool SelectDirectory(HWND owner, const std::string& caption, const std::string& root, std::string& directory)
+{
+    std::string chosen = directory;
+    if (!browse(owner, caption, root, chosen, BrowseFlags(false, false, false), true))
+        return false;
+    directory = chosen;
+    return true;
+}
+
+bool BrowseForDirectory(HWND owner, const std::string& caption, const std::string& root, std::string& directory,
+                        bool showEdit, bool showFiles, bool allowNewFolder)
+{
+    return browse(owner, caption, root, directory, BrowseFlags(showEdit, showFiles, allowNewFolder), false);
+}
+
+} // namespace arvento::win32

@@ -1,0 +1,749 @@
+#include "win32/main/TForm1.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <variant>
+
+#include "platform/error.h"
+#include "present/status_text.h"
+#include "sets/profile_file.h"
+#include "status/status_check.h"
+#include "win32/common/app_title.h"
+#include "win32/common/artwork.h"
+#include "win32/common/at_exit.h"
+#include "win32/common/dialogs.h"
+#include "win32/common/error_guard.h"
+#include "win32/common/layout.h"
+#include "win32/common/resource.h"
+
+namespace arvento::win32 {
+
+namespace {
+
+constexpr const char* kClassName = "TForm1";
+constexpr const char* kPositionKey = "Software\\Arvento";
+// Fills the list once the window is up and painted.
+constexpr UINT kFirstActivation = WM_APP + 20;
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
+// Where the banner's band goes on below the picture.
+constexpr COLORREF kBannerBand = RGB(0x0B, 0x23, 0x43);
+
+// A stored coordinate: absent -> def; present but not a 32-bit integer -> the
+// error that names the value.
+int storedCoordinate(HKEY key, const char* name, int def)
+{
+    DWORD type = 0;
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    const LSTATUS status = ::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    if (status == ERROR_FILE_NOT_FOUND)
+        return def;
+    if (status != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(value))
+        throw Error(std::string("Invalid data type for '") + name + "'");
+    return static_cast<int>(value);
+}
+
+// The time a status was worked out, as the system writes a short date and time.
+std::string nowText()
+{
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    char date[80] = {};
+    char time[80] = {};
+    ::GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &now, nullptr, date, sizeof(date));
+    ::GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &now, nullptr, time, sizeof(time));
+    return std::string(date) + " " + time;
+}
+
+void registerClass()
+{
+    const HINSTANCE instance = ::GetModuleHandleA(nullptr);
+    WNDCLASSEXA cls {};
+    cls.cbSize = sizeof(cls);
+    if (::GetClassInfoExA(instance, kClassName, &cls))
+        return;
+    cls.style = CS_DBLCLKS;
+    cls.lpfnWndProc = DefWindowProcA; // replaced per window
+    cls.hInstance = instance;
+    cls.hIcon = static_cast<HICON>(::LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
+                                                ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0));
+    cls.hIconSm = static_cast<HICON>(::LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
+                                                  ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
+    cls.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+    cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    cls.lpszClassName = kClassName;
+    ::RegisterClassExA(&cls);
+}
+
+} // namespace
+
+TForm1::TForm1(SetFileLocation setFile)
+    : setFile_(std::move(setFile))
+{}
+
+TForm1::~TForm1()
+{
+    if (hwnd_ && ::IsWindow(hwnd_))
+        ::DestroyWindow(hwnd_);
+    if (PopupMenu1)
+        ::DestroyMenu(PopupMenu1);
+    for (HBITMAP b : ImageList3)
+        if (b)
+            ::DeleteObject(b);
+    for (HICON i : buttonIcons_)
+        if (i)
+            ::DestroyIcon(i);
+    if (ImageList1)
+        ImageList_Destroy(ImageList1);
+    if (banner_)
+        ::DeleteObject(banner_);
+    if (font_)
+        ::DeleteObject(font_);
+}
+
+void TForm1::Show(int showCommand)
+{
+    registerClass();
+    const SIZE frame = FrameSizeFor(kStyle, kExStyle, 521, 415);
+    minFrame_ = frame;
+    hwnd_ = ::CreateWindowExA(kExStyle, kClassName, kApplicationTitle, kStyle, 0, 0, frame.cx, frame.cy, nullptr,
+                              nullptr, ::GetModuleHandleA(nullptr), this);
+    if (!hwnd_)
+        throw Error("Unable to create the main window");
+    ::SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ::SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::windowProc));
+    FormCreate();
+    ::ShowWindow(hwnd_, showCommand);
+    ::UpdateWindow(hwnd_);
+    ::PostMessageA(hwnd_, kFirstActivation, 0, 0);
+}
+
+void TForm1::FormCreate()
+{
+    const HINSTANCE instance = ::GetModuleHandleA(nullptr);
+    font_ = CreateWindowFont();
+
+    // Created in tab order, which is also the stacking order: the picture
+    // buttons lie over the banner, the list over its box.
+    const DWORD picture = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_ICON | BS_CENTER | BS_VCENTER;
+    BitBtn1 = CreateControl(hwnd_, IDC_BitBtn1, WC_BUTTONA, "", picture, 135, 200, 50, 43);
+    BitBtn3 = CreateControl(hwnd_, IDC_BitBtn3, WC_BUTTONA, "", picture, 135, 298, 50, 43);
+    BitBtn4 = CreateControl(hwnd_, IDC_BitBtn4, WC_BUTTONA, "", picture, 135, 347, 50, 43);
+    ListView1 = CreateControl(hwnd_, IDC_ListView1, WC_LISTVIEWA, "",
+                              WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS
+                                  | LVS_NOSORTHEADER,
+                              204 + 2, 0 + 14, 305, 359);
+    Label1 = CreateControl(hwnd_, IDC_Label1, WC_STATICA, "Right click for options .", WS_VISIBLE | SS_CENTER,
+                           204 + 103, 379, 109, 13);
+    GroupBox1 = CreateControl(hwnd_, IDC_GroupBox1, WC_BUTTONA, "Sets", WS_VISIBLE | BS_GROUPBOX, 204, 0, 316, 395);
+    Image2 = CreateControl(hwnd_, IDC_Image2, WC_STATICA, "", WS_VISIBLE | SS_OWNERDRAW, 72, 64, 94, 96);
+    Image1 = CreateControl(hwnd_, IDC_Image1, WC_STATICA, "", WS_VISIBLE | SS_OWNERDRAW, 0, 0, 200, 400);
+    StatusBar1 = CreateControl(hwnd_, IDC_StatusBar1, STATUSCLASSNAMEA, "", WS_VISIBLE, 0, 396, 521, 19);
+    ApplyFont(hwnd_, font_);
+
+    // Pictures at the screen's scale.
+    banner_ = LoadBanner(Scaled(500));
+    buttonIcons_[0] = LoadIconSized(IDI_RUN_ALL, Scaled(35), Scaled(36));
+    buttonIcons_[1] = LoadIconSized(IDI_HELP, Scaled(32), Scaled(32));
+    buttonIcons_[2] = LoadIconSized(IDI_EXIT, Scaled(32), Scaled(32));
+    buttonIcons_[3] = LoadIconSized(IDI_FOLDER_WARNING, Scaled(94), Scaled(96));
+    const HWND buttons[] = {BitBtn1, BitBtn3, BitBtn4};
+    for (int i = 0; i < 3; ++i)
+        ::SendMessageA(buttons[i], BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(buttonIcons_[i]));
+
+    // The buttons' hints as tooltips.
+    tooltips_ = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance,
+                                  nullptr);
+    const char* hints[] = {"Run all sets", "Help/License", "Exit"};
+    for (int i = 0; i < 3; ++i) {
+        TTTOOLINFOA tool {};
+        tool.cbSize = sizeof(tool);
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = hwnd_;
+        tool.uId = reinterpret_cast<UINT_PTR>(buttons[i]);
+        tool.lpszText = const_cast<char*>(hints[i]);
+        ::SendMessageA(tooltips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+
+    // The list: report view, whole rows, grid lines, one row at most, no
+    // sorting, no editing; a row's reason as its tooltip.
+    ListView_SetExtendedListViewStyle(ListView1,
+                                      LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_DOUBLEBUFFER);
+    const char* columns[] = {"Set name", "Last run"};
+    for (int i = 0; i < 2; ++i) {
+        LVCOLUMNA column {};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        column.pszText = const_cast<char*>(columns[i]);
+        column.cx = Scaled(150);
+        column.iSubItem = i;
+        ::SendMessageA(ListView1, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+    }
+    const int icon = Scaled(16);
+    ImageList1 = ImageList_Create(icon, icon, ILC_COLOR32 | ILC_MASK, 4, 0);
+    for (int id : {IDI_STATUS_NEVER, IDI_STATUS_MISSING, IDI_STATUS_NOTCURRENT, IDI_STATUS_CURRENT}) {
+        HICON status = LoadIconSized(id, icon, icon);
+        ImageList_AddIcon(ImageList1, status);
+        ::DestroyIcon(status);
+    }
+    ListView_SetImageList(ListView1, ImageList1, LVSIL_SMALL);
+
+    // The context menu; every item is always enabled.
+    const int menuIcons[] = {IDI_MENU_RUN, IDI_MENU_ADD, IDI_MENU_EDIT, IDI_MENU_REMOVE, IDI_MENU_EXPLORE};
+    for (int i = 0; i < 5; ++i) {
+        HICON menuIcon = LoadIconSized(menuIcons[i], icon, icon);
+        ImageList3[i] = IconBitmap(menuIcon, icon, icon);
+        ::DestroyIcon(menuIcon);
+    }
+    PopupMenu1 = ::CreatePopupMenu();
+    const struct {
+        int id;
+        const char* caption;
+        int picture;
+    } items[] = {
+        {IDM_Runset1, "&Run set ...", 0},
+        {0, nullptr, -1}, // N1
+        {IDM_Addtask1, "&Add set ...", 1},
+        {IDM_Edittask1, "&Edit set ...", 2},
+        {IDM_Removetask1, "Re&move set ...", 3},
+        {0, nullptr, -1}, // N2
+        {IDM_ExploreSourceDirectory1, "Explore &Source Directory ...", 4},
+        {IDM_ExploreDestinationDirectory1, "Explore Destination Directory ...", 4},
+    };
+    UINT position = 0;
+    for (const auto& item : items) {
+        MENUITEMINFOA info {};
+        info.cbSize = sizeof(info);
+        if (!item.caption) {
+            info.fMask = MIIM_FTYPE;
+            info.fType = MFT_SEPARATOR;
+        } else {
+            info.fMask = MIIM_ID | MIIM_STRING | MIIM_BITMAP;
+            info.wID = static_cast<UINT>(item.id);
+            info.dwTypeData = const_cast<char*>(item.caption);
+            info.hbmpItem = ImageList3[static_cast<std::size_t>(item.picture)];
+        }
+        ::InsertMenuItemA(PopupMenu1, position++, TRUE, &info);
+    }
+
+    // The status bar: one centred panel with the credits line.
+    int part = -1;
+    ::SendMessageA(StatusBar1, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&part));
+    ::SendMessageA(StatusBar1, SB_SETTEXTA, 0,
+                   reinterpret_cast<LPARAM>("\tArvento 2.3  \xC2\xB7  \xC2\xA9 2026 The Arvento developers"));
+
+    // The hint label takes its text's width in the window's font, keeping its centre.
+    HDC dc = ::GetDC(Label1);
+    HGDIOBJ old = ::SelectObject(dc, font_);
+    SIZE text {};
+    const char* hint = "Right click for options .";
+    ::GetTextExtentPoint32A(dc, hint, lstrlenA(hint), &text);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(Label1, dc);
+    label1Width_ = ::MulDiv(text.cx, 96, SystemDpi()) + 2;
+
+    layout();
+    ::SetFocus(ListView1);
+    Guard(hwnd_, [this] { restorePosition(); });
+}
+
+void TForm1::restorePosition()
+{
+    HKEY key = nullptr;
+    // The key exists from the first start on, empty until the first close.
+    if (::RegCreateKeyExA(HKEY_CURRENT_USER, kPositionKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key, nullptr)
+        != ERROR_SUCCESS)
+        key = nullptr;
+    AtExit release([key] {
+        if (key)
+            ::RegCloseKey(key);
+    });
+    RECT frame {};
+    ::GetWindowRect(hwnd_, &frame);
+    // The layout's position stands until a stored coordinate replaces it.
+    const int top = key ? storedCoordinate(key, "top", 100) : 100;
+    ::SetWindowPos(hwnd_, nullptr, frame.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int left = key ? storedCoordinate(key, "left", 100) : 100;
+    ::SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm1::FormClose()
+{
+    WINDOWPLACEMENT placement {};
+    placement.length = sizeof(placement);
+    RECT at {};
+    // Minimised: where the window will be restored to; otherwise where it is.
+    if (::IsIconic(hwnd_) && ::GetWindowPlacement(hwnd_, &placement))
+        at = placement.rcNormalPosition;
+    else
+        ::GetWindowRect(hwnd_, &at);
+    HKEY key = nullptr;
+    if (::RegCreateKeyExA(HKEY_CURRENT_USER, kPositionKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr)
+        != ERROR_SUCCESS)
+        return; // the program still ends
+    const DWORD top = static_cast<DWORD>(at.top);
+    const DWORD left = static_cast<DWORD>(at.left);
+    ::RegSetValueExA(key, "top", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&top), sizeof(top));
+    ::RegSetValueExA(key, "left", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&left), sizeof(left));
+    ::RegCloseKey(key);
+}
+
+void TForm1::layout()
+{
+    RECT client {};
+    ::GetClientRect(hwnd_, &client);
+    const int dpi = SystemDpi();
+    // In 96-dpi pixels, as the layout is given.
+    const int width = ::MulDiv(client.right, 96, dpi);
+    const int height = ::MulDiv(client.bottom, 96, dpi);
+    ::SendMessageA(StatusBar1, WM_SIZE, 0, 0);
+    // The banner follows the bottom, the sets box and its list stretch, the
+    // hint keeps its centre at the same fraction of the box's width.
+    PlaceControl(Image1, 0, 0, 200, height - 15);
+    const int boxWidth = width - 205;
+    const int boxHeight = height - 20;
+    PlaceControl(GroupBox1, 204, 0, boxWidth, boxHeight);
+    PlaceControl(ListView1, 204 + 2, 14, boxWidth - 11, boxHeight - 36);
+    const int centre = ::MulDiv(103 * 2 + 109, boxWidth, 316 * 2);
+    PlaceControl(Label1, 204 + centre - label1Width_ / 2, boxHeight - 16, label1Width_, 13);
+    ::InvalidateRect(Image1, nullptr, FALSE);
+}
+
+void TForm1::drawPicture(const DRAWITEMSTRUCT& item)
+{
+    HDC dc = item.hDC;
+    const RECT& r = item.rcItem;
+    // Both pictures lie on the banner: draw the banner's part behind each.
+    POINT origin {0, 0};
+    if (item.hwndItem == Image2) {
+        RECT place {};
+        ::GetWindowRect(Image2, &place);
+        ::MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&place), 2);
+        origin = {-place.left, -place.top};
+    }
+    HBRUSH band = ::CreateSolidBrush(kBannerBand);
+    ::FillRect(dc, &r, band);
+    ::DeleteObject(band);
+    if (banner_) {
+        BITMAP info {};
+        ::GetObjectA(banner_, sizeof(info), &info);
+        HDC source = ::CreateCompatibleDC(dc);
+        HGDIOBJ old = ::SelectObject(source, banner_);
+        ::SetStretchBltMode(dc, HALFTONE);
+        ::StretchBlt(dc, origin.x, origin.y, Scaled(500), Scaled(400), source, 0, 0, info.bmWidth, info.bmHeight,
+                     SRCCOPY);
+        ::SelectObject(source, old);
+        ::DeleteDC(source);
+    }
+    if (item.hwndItem == Image2 && buttonIcons_[3])
+        ::DrawIconEx(dc, 0, 0, buttonIcons_[3], Scaled(94), Scaled(96), 0, nullptr, DI_NORMAL);
+}
+
+void TForm1::FormActivate()
+{
+    RefreshSetList();
+}
+
+void TForm1::setBusy(bool busy)
+{
+    busy_ += busy ? 1 : -1;
+    const present::BusyLook look = present::BusyLookFor(busy_ > 0);
+    for (HWND button : {BitBtn1, BitBtn3, BitBtn4})
+        ::ShowWindow(button, look.buttonsVisible ? SW_SHOWNA : SW_HIDE);
+    ::EnableWindow(ListView1, look.listEnabled);
+    ::SetWindowTextA(GroupBox1, look.groupTitle);
+    ::SetCursor(::LoadCursor(nullptr, look.waitCursor ? IDC_WAIT : IDC_ARROW));
+}
+
+void TForm1::focusList()
+{
+    if (!closing_ && ::IsWindowEnabled(ListView1))
+        ::SetFocus(ListView1);
+}
+
+void TForm1::checkRows(const std::vector<std::pair<int, BackupSet>>& rows)
+{
+    if (rows.empty() || closing_)
+        return;
+    StatusCheck check;
+    std::vector<BackupSet> sets;
+    for (const auto& row : rows)
+        sets.push_back(row.second);
+    // Reports are taken on this thread, at most once per 15 ms.
+    Throttle shown([&] {
+        for (StatusEvent& event : check.mailbox().take()) {
+            if (auto* found = std::get_if<status_event::Found>(&event))
+                setRowStatus(rows[found->index].first, found->report);
+            else
+                wait_.Finish();
+        }
+    });
+    check.mailbox().setWake([&shown] { shown.poke(); });
+    AtExit quiet([&check] { check.mailbox().setWake({}); });
+    check.Start(std::move(sets));
+    if (!wait_.Wait())
+        check.LeaveBehind(leftBehind_); // the window is closing
+}
+
+void TForm1::RefreshSetList()
+{
+    if (refreshing_ || closing_)
+        return;
+    refreshing_ = true;
+    setBusy(true);
+    // Runs on every way out, in this order, also when an error escapes.
+    AtExit cleanUp([this] {
+        setBusy(false);
+        refreshing_ = false;
+        focusList();
+    });
+
+    ListView_DeleteAllItems(ListView1);
+    rows_.clear();
+    std::vector<std::pair<int, BackupSet>> rows;
+    {
+        const ProfileFile file(setFile_.path());
+        for (const std::string& id : file.ReadSections()) {
+            BackupSet set = ReadSet(file, id, kNeverRunDate);
+            addRow(set);
+            rows.emplace_back(RowCount() - 1, std::move(set));
+        }
+    }
+    // The icons fill in row by row as their walks end.
+    checkRows(rows);
+}
+
+void TForm1::addRow(const BackupSet& set)
+{
+    LVITEMA item {};
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.iItem = RowCount();
+    item.pszText = const_cast<char*>(set.name.c_str());
+    item.iImage = I_IMAGENONE;
+    const int row = static_cast<int>(::SendMessageA(ListView1, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    if (row < 0)
+        return;
+    rows_.insert(rows_.begin() + row, Row {set.id, {}, -1, {}});
+    setRowLastRun(row, set.date);
+}
+
+void TForm1::setRowLastRun(int row, const std::string& date)
+{
+    if (row < 0 || row >= static_cast<int>(rows_.size()))
+        return;
+    rows_[static_cast<std::size_t>(row)].date = date;
+    LVITEMA item {};
+    item.iSubItem = 1;
+    item.pszText = const_cast<char*>(date.c_str());
+    ::SendMessageA(ListView1, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+}
+
+void TForm1::setRowStatus(int row, const SetStatusReport& report)
+{
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || report.status < 0 || report.status > 3)
+        return;
+    Row& data = rows_[static_cast<std::size_t>(row)];
+    data.status = report.status;
+    data.reason = present::StatusReasonText(report, nowText());
+    LVITEMA item {};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    item.iImage = report.status;
+    ::SendMessageA(ListView1, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+std::string TForm1::rowCaption(int row) const
+{
+    char text[1024] = {};
+    LVITEMA item {};
+    item.iSubItem = 0;
+    item.pszText = text;
+    item.cchTextMax = sizeof(text);
+    ::SendMessageA(ListView1, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+int TForm1::RowCount() const
+{
+    return ListView_GetItemCount(ListView1);
+}
+
+int TForm1::SelectedRow() const
+{
+    return ListView_GetNextItem(ListView1, -1, LVNI_SELECTED);
+}
+
+void TForm1::SelectRow(int row)
+{
+    if (row < 0 || row >= RowCount())
+        return;
+    ListView_SetItemState(ListView1, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(ListView1, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_EnsureVisible(ListView1, row, FALSE);
+}
+
+int TForm1::RowStatus(int row) const
+{
+    return row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[static_cast<std::size_t>(row)].status : -1;
+}
+
+std::string TForm1::SetIdAt(int row) const
+{
+    return row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[static_cast<std::size_t>(row)].setId
+                                                            : std::string();
+}
+
+std::string TForm1::SetFilePath() const
+{
+    return setFile_.path();
+}
+
+BackupSet TForm1::ReadRowSet(int row) const
+{
+    const ProfileFile file(setFile_.path());
+    return ReadSet(file, SetIdAt(row), kNeverRunDate);
+}
+
+void TForm1::DropRow(int row)
+{
+    if (row < 0 || row >= RowCount())
+        return;
+    // A removed row hands on neither the selection nor the keyboard's place to
+    // a set nobody chose: a second Delete must not remove it.
+    ListView_SetItemState(ListView1, -1, 0, LVIS_SELECTED);
+    ListView_DeleteItem(ListView1, row);
+    rows_.erase(rows_.begin() + row);
+    ListView_SetItemState(ListView1, -1, 0, LVIS_SELECTED);
+    const int next = std::min(row, RowCount() - 1);
+    if (next >= 0)
+        ListView_SetItemState(ListView1, next, LVIS_FOCUSED, LVIS_FOCUSED);
+}
+
+POINT TForm1::messagePlace(const present::Notice& notice) const
+{
+    RECT frame {};
+    ::GetWindowRect(hwnd_, &frame);
+    if (notice.placement == present::Placement::OverRunWindow) {
+        // Where the run window (472 x 412) would have opened: centred over this window.
+        return POINT {(frame.left + frame.right - Scaled(472)) / 2, (frame.top + frame.bottom - Scaled(412)) / 2};
+    }
+    return POINT {frame.left + Scaled(notice.dx), frame.top + Scaled(notice.dy)};
+}
+
+void TForm1::ShowMessage(const present::Notice& notice)
+{
+    const POINT at = messagePlace(notice);
+    MessageDlgPos(hwnd_, notice.text, DlgType::Information, mbOK, at.x, at.y);
+}
+
+bool TForm1::AskYesNo(const present::Notice& notice)
+{
+    const POINT at = messagePlace(notice);
+    return MessageDlgPos(hwnd_, notice.text, DlgType::Information, mbYes | mbNo, at.x, at.y) == mrYes;
+}
+
+void TForm1::showPopupMenu(POINT screen)
+{
+    const int chosen = static_cast<int>(
+        ::TrackPopupMenu(PopupMenu1, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, hwnd_, nullptr));
+    if (chosen != 0)
+        command(chosen);
+}
+
+void TForm1::command(int id)
+{
+    Guard(hwnd_, [&] {
+        switch (id) {
+        case IDM_Runset1:
+            ListView1DblClick();
+            break;
+        case IDM_Addtask1:
+            Addtask1Click();
+            break;
+        case IDM_Edittask1:
+            Edittask1Click();
+            break;
+        case IDM_Removetask1:
+            Removetask1Click();
+            break;
+        case IDM_ExploreSourceDirectory1:
+            ExploreSourceDirectory1Click();
+            break;
+        case IDM_ExploreDestinationDirectory1:
+            ExploreDestinationDirectory1Click();
+            break;
+        case IDC_BitBtn1:
+            BitBtn1Click();
+            break;
+        case IDC_BitBtn3:
+            BitBtn3Click();
+            break;
+        case IDC_BitBtn4:
+            BitBtn4Click();
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+LRESULT CALLBACK TForm1::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<TForm1*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (!self)
+        return ::DefWindowProcA(hwnd, message, wParam, lParam);
+    return self->handle(message, wParam, lParam);
+}
+
+LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case kFirstActivation:
+        if (!activated_) {
+            activated_ = true;
+            Guard(hwnd_, [this] { FormActivate(); });
+        }
+        return 0;
+    case WM_SIZE:
+        layout();
+        return 0;
+    case WM_GETMINMAXINFO: {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize = POINT {minFrame_.cx, minFrame_.cy};
+        return 0;
+    }
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item->hwndItem == Image1 || item->hwndItem == Image2) {
+            drawPicture(*item);
+            return TRUE;
+        }
+        break;
+    }
+    case WM_SETCURSOR:
+        if (busy_ > 0) {
+            ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+            return TRUE;
+        }
+        break;
+    case WM_ACTIVATE:
+        // The keyboard comes back to the list when the window does.
+        if (LOWORD(wParam) != WA_INACTIVE) {
+            const HWND focus = ::GetFocus();
+            if (!focus || ::GetAncestor(focus, GA_ROOT) != hwnd_)
+                focusList();
+            return 0;
+        }
+        break;
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        if (id == IDOK) {
+            // Enter: on the list it runs the set; on a button it presses it.
+            const HWND focus = ::GetFocus();
+            if (focus == ListView1)
+                command(IDM_Runset1);
+            else if (focus == BitBtn1 || focus == BitBtn3 || focus == BitBtn4)
+                command(::GetDlgCtrlID(focus));
+            return 0;
+        }
+        if (id == IDC_BitBtn1 || id == IDC_BitBtn3 || id == IDC_BitBtn4) {
+            if (HIWORD(wParam) == BN_CLICKED)
+                command(id);
+            return 0;
+        }
+        break;
+    }
+    case WM_NOTIFY:
+        return notify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_CONTEXTMENU:
+        if (reinterpret_cast<HWND>(wParam) == ListView1) {
+            POINT at {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (lParam == -1) {
+                // From the keyboard: below the row the keyboard is on.
+                at = {0, 0};
+                const int row = ListView_GetNextItem(ListView1, -1, LVNI_FOCUSED);
+                RECT place {};
+                if (row >= 0 && ListView_GetItemRect(ListView1, row, &place, LVIR_BOUNDS))
+                    at = {place.left, place.bottom};
+                ::ClientToScreen(ListView1, &at);
+            }
+            showPopupMenu(at);
+            return 0;
+        }
+        break;
+    case WM_CTLCOLORSTATIC:
+        if (reinterpret_cast<HWND>(lParam) == Label1) {
+            ::SetBkColor(reinterpret_cast<HDC>(wParam), ::GetSysColor(COLOR_BTNFACE));
+            return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+        }
+        break;
+    case WM_CLOSE:
+        closing_ = true;
+        // A walk the window waits for ends its wait now; one stuck on a drive
+        // is left behind.
+        wait_.Cancel();
+        Guard(hwnd_, [this] { FormClose(); });
+        ::DestroyWindow(hwnd_);
+        return 0;
+    case WM_DESTROY:
+        ::PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return ::DefWindowProcA(hwnd_, message, wParam, lParam);
+}
+
+LRESULT TForm1::notify(const NMHDR& header)
+{
+    if (header.hwndFrom != ListView1)
+        return 0;
+    switch (header.code) {
+    case NM_DBLCLK:
+        // A double click anywhere in the list: on a row it runs the set, on
+        // the empty part (which the first click left without selection) it
+        // adds one.
+        command(IDM_Runset1);
+        return 0;
+    case LVN_KEYDOWN: {
+        const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
+        if (key.wVKey == VK_DELETE)
+            Guard(hwnd_, [&] { ListView1KeyDown(key.wVKey); });
+        return 0;
+    }
+    case LVN_GETINFOTIPA: {
+        auto& tip = const_cast<NMLVGETINFOTIPA&>(reinterpret_cast<const NMLVGETINFOTIPA&>(header));
+        if (tip.iItem >= 0 && tip.iItem < static_cast<int>(rows_.size()) && tip.pszText && tip.cchTextMax > 0)
+            lstrcpynA(tip.pszText, rows_[static_cast<std::size_t>(tip.iItem)].reason.c_str(), tip.cchTextMax);
+        return 0;
+    }
+    case LVN_GETINFOTIPW: {
+        auto& tip = const_cast<NMLVGETINFOTIPW&>(reinterpret_cast<const NMLVGETINFOTIPW&>(header));
+        if (tip.iItem >= 0 && tip.iItem < static_cast<int>(rows_.size()) && tip.pszText && tip.cchTextMax > 0) {
+            const std::string& reason = rows_[static_cast<std::size_t>(tip.iItem)].reason;
+            const int n = ::MultiByteToWideChar(CP_UTF8, 0, reason.c_str(), -1, tip.pszText, tip.cchTextMax);
+            if (n == 0)
+                tip.pszText[0] = L'\0';
+            tip.pszText[tip.cchTextMax - 1] = L'\0';
+        }
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+void TForm1::ListView1KeyDown(WORD key)
+{
+    if (key == VK_DELETE)
+        Removetask1Click();
+}
+
+void TForm1::BitBtn4Click()
+{
+    ::PostMessageA(hwnd_, WM_CLOSE, 0, 0);
+}
+
+} // namespace arvento::win32

@@ -78,6 +78,13 @@ FileInfo fileInfo(const std::string& path)
     return infoOf(info.ftLastWriteTime, info.nFileSizeHigh, info.nFileSizeLow);
 }
 
+FileInfo fileInfo(const std::string& path, FileStamp& stamp)
+{
+    // No stamp here: nothing read ahead is ever taken for the file it was.
+    stamp = {};
+    return fileInfo(path);
+}
+
 // A directory handle does not make the file search cheaper, so each path is
 // asked about whole.
 FileInfoReader::FileInfoReader(std::string) {}

@@ -1,0 +1,186 @@
+#include "run/read_ahead.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace arvento {
+
+namespace {
+
+constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
+
+std::int64_t nowNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Whole seconds, rounded down also before 1970.
+std::int64_t secondsOf(std::int64_t nanoseconds)
+{
+    std::int64_t seconds = nanoseconds / kNanosecondsPerSecond;
+    if (nanoseconds % kNanosecondsPerSecond < 0)
+        --seconds;
+    return seconds;
+}
+
+} // namespace
+
+ReadAhead::ReadAhead(ReadAheadOptions options, BackupMapping mapping)
+    : options_(std::move(options))
+    , mapping_(std::move(mapping))
+{
+    helper_ = std::jthread([this](std::stop_token stop) { help(std::move(stop)); });
+}
+
+ReadAhead::~ReadAhead()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        helper_.request_stop();
+        for (const auto& slot : slots_)
+            drop(*slot);
+        slots_.clear();
+    }
+    changed_.notify_all();
+    // helper_ joins as it goes.
+}
+
+void ReadAhead::Expect(const std::deque<std::string>& pending)
+{
+    const std::size_t count = std::min(options_.entries, pending.size());
+    const std::lock_guard lock(mutex_);
+    // Mostly the entries expected before, less the one taken, and one more.
+    bool inStep = slots_.size() <= count;
+    for (std::size_t i = 0; inStep && i < slots_.size(); ++i)
+        inStep = slots_[i]->path == pending[i];
+    if (inStep && slots_.size() == count)
+        return;
+    if (inStep) {
+        for (std::size_t i = slots_.size(); i < count; ++i)
+            slots_.push_back(std::make_shared<Slot>(pending[i]));
+    } else {
+        // Another entry came to the top (the user selected another one, or
+        // the top one was not taken off): what still comes is kept.
+        std::vector<std::shared_ptr<Slot>> kept;
+        kept.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto same = std::find_if(slots_.begin(), slots_.end(),
+                                           [&](const auto& slot) { return slot && slot->path == pending[i]; });
+            if (same != slots_.end()) {
+                kept.push_back(std::move(*same));
+            } else {
+                kept.push_back(std::make_shared<Slot>(pending[i]));
+            }
+        }
+        for (const auto& slot : slots_)
+            if (slot)
+                drop(*slot);
+        slots_ = std::move(kept);
+    }
+    changed_.notify_all();
+}
+
+bool ReadAhead::Take(const std::string& source, const platform::FileStamp& looked, platform::SourceFile& into)
+{
+    bool taken = false;
+    {
+        std::unique_lock lock(mutex_);
+        const auto it
+            = std::find_if(slots_.begin(), slots_.end(), [&](const auto& slot) { return slot->path == source; });
+        if (it != slots_.end()) {
+            const std::shared_ptr<Slot> slot = *it;
+            // Only this thread changes slots_: the slot stays where it is.
+            changed_.wait(lock, [&] { return slot->state != State::Reading; });
+            if (slot->state == State::Ready && slot->file.stamp().sameState(looked)) {
+                into = std::move(slot->file);
+                taken = true;
+            }
+            drop(*slot);
+            slots_.erase(std::find(slots_.begin(), slots_.end(), slot));
+        }
+    }
+    changed_.notify_all();
+    if (options_.taken)
+        options_.taken(source, taken);
+    return taken;
+}
+
+void ReadAhead::drop(Slot& slot)
+{
+    slot.dropped = true;
+    held_ -= slot.bytes;
+    slot.bytes = 0;
+    // One being read is the helper's until it is done; it lets go of it then.
+    if (slot.state != State::Reading)
+        slot.file.close();
+}
+
+void ReadAhead::help(std::stop_token stop)
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        std::shared_ptr<Slot> next;
+        changed_.wait(lock, [&] {
+            if (stop.stop_requested())
+                return true;
+            if (held_ >= options_.bytes)
+                return false;
+            const auto wanted = std::find_if(slots_.begin(), slots_.end(),
+                                             [](const auto& slot) { return slot->state == State::Wanted; });
+            if (wanted == slots_.end())
+                return false;
+            next = *wanted;
+            return true;
+        });
+        if (stop.stop_requested())
+            return;
+        next->state = State::Reading;
+        lock.unlock();
+        bool read = false;
+        try {
+            read = readInto(*next);
+        } catch (...) {
+            // No memory for it: read at its turn.
+        }
+        if (!read)
+            next->file.close();
+        if (options_.afterRead)
+            options_.afterRead(next->path, read);
+        lock.lock();
+        if (next->dropped || !read) {
+            next->file.close();
+            next->state = State::Unusable;
+        } else {
+            next->state = State::Ready;
+            next->bytes = static_cast<std::size_t>(next->file.size());
+            held_ += next->bytes;
+        }
+        // The pass may be waiting for this one.
+        changed_.notify_all();
+    }
+}
+
+bool ReadAhead::readInto(Slot& slot) const
+{
+    const std::int64_t began = nowNanoseconds();
+    platform::SourceFile& file = slot.file;
+    if (!file.open(slot.path))
+        return false;
+    const platform::FileStamp& stamp = file.stamp();
+    if (!stamp.known || file.size() > options_.largestFile)
+        return false;
+    // Changed so recently that a change in the same tick of the drive's clock
+    // could still follow unseen.
+    if (options_.settledFor.count() > 0 && stamp.changed > began - options_.settledFor.count())
+        return false;
+    // The copy step's decision guessed from the paths: a source it would not
+    // copy (its backup copy current, or newer) is not read.
+    const platform::FileInfo backup = platform::fileInfo(mapping_.backupPath(slot.path));
+    const platform::FileAge age = platform::ageFromUtc(secondsOf(stamp.modified), platform::currentUtcOffset());
+    if (!(age > backup.age || (age == backup.age && file.size() != backup.size)))
+        return false;
+    return file.readWhole();
+}
+
+} // namespace arvento

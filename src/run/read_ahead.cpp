@@ -54,11 +54,16 @@ void ReadAhead::Expect(const std::deque<std::string>& pending)
     bool inStep = slots_.size() <= count;
     for (std::size_t i = 0; inStep && i < slots_.size(); ++i)
         inStep = slots_[i]->path == pending[i];
-    if (inStep && slots_.size() == count)
-        return;
     if (inStep) {
         for (std::size_t i = slots_.size(); i < count; ++i)
             slots_.push_back(std::make_shared<Slot>(pending[i]));
+        // The helper is woken for half a window at a time, not for each
+        // entry: a wake is a system call of the pass's own. (Near the end of
+        // the list the window shrinks, and the last ones are read too.)
+        const auto wanted = static_cast<std::size_t>(
+            std::count_if(slots_.begin(), slots_.end(), [](const auto& slot) { return slot->state == State::Wanted; }));
+        if (2 * wanted < count)
+            return;
     } else {
         // Another entry came to the top (the user selected another one, or
         // the top one was not taken off): what still comes is kept.
@@ -84,6 +89,7 @@ void ReadAhead::Expect(const std::deque<std::string>& pending)
 bool ReadAhead::Take(const std::string& source, const platform::FileStamp& looked, platform::SourceFile& into)
 {
     bool taken = false;
+    bool roomMade = false;
     {
         std::unique_lock lock(mutex_);
         const auto it
@@ -96,11 +102,15 @@ bool ReadAhead::Take(const std::string& source, const platform::FileStamp& looke
                 into = std::move(slot->file);
                 taken = true;
             }
+            const bool full = held_ >= options_.bytes;
             drop(*slot);
             slots_.erase(std::find(slots_.begin(), slots_.end(), slot));
+            roomMade = full && held_ < options_.bytes;
         }
     }
-    changed_.notify_all();
+    // The helper may be waiting for room.
+    if (roomMade)
+        changed_.notify_all();
     if (options_.taken)
         options_.taken(source, taken);
     return taken;

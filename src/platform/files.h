@@ -36,6 +36,11 @@ struct FileInfo {
 // unless the change fell within the same tick of the file system's clock as
 // the one before it (see ReadAhead). Not known on Windows: two unknown stamps
 // are never the same state.
+#ifdef _WIN32
+inline constexpr bool kFileStampsKnown = false;
+#else
+inline constexpr bool kFileStampsKnown = true;
+#endif
 struct FileStamp {
     bool known = false;
     std::uint64_t device = 0;

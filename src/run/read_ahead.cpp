@@ -49,8 +49,15 @@ ReadAhead::~ReadAhead()
 void ReadAhead::Expect(const std::deque<std::string>& pending)
 {
     const std::size_t count = std::min(options_.entries, pending.size());
+    if (count == 0)
+        return;
     const std::lock_guard lock(mutex_);
-    // Mostly the entries expected before, less the one taken, and one more.
+    // Mostly the entries expected before, less the top one (taken, or not
+    // copied at all), and one more.
+    if (slots_.size() > 1 && slots_.front()->path != pending.front() && slots_[1]->path == pending.front()) {
+        drop(*slots_.front());
+        slots_.erase(slots_.begin());
+    }
     bool inStep = slots_.size() <= count;
     for (std::size_t i = 0; inStep && i < slots_.size(); ++i)
         inStep = slots_[i]->path == pending[i];

@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 #include <stop_token>
+#include <system_error>
 #include <unordered_set>
 
 #include "platform/error.h"
@@ -227,9 +228,13 @@ void RunSession::Shared::pass(std::stop_token token, const std::string& dateText
         // the drive refuses) holds for every pass of this window.
         if (!passEntry)
             passEntry = std::make_unique<PassEntry>(BackupMapping(set.source, set.destination), step);
-        if (readAheadOptions.enabled) {
-            readAhead.emplace(readAheadOptions, mapping);
-            step.UseReadAhead(&*readAhead);
+        if (readAheadOptions.enabled && platform::kFileStampsKnown) {
+            try {
+                readAhead.emplace(readAheadOptions, mapping);
+                step.UseReadAhead(&*readAhead);
+            } catch (const std::system_error&) {
+                // No thread to be had: every source is read at its turn.
+            }
         }
         const std::size_t turns = pending.size();
         for (std::size_t turn = 0; turn < turns && !pending.empty(); ++turn) {

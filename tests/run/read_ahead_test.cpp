@@ -68,6 +68,7 @@ struct Case {
     Change change = Change::None;
     bool deselect = false; // the user selects another entry while target is copied
     bool fresh = false; // the tree is as new as it is: nothing settled to read ahead
+    bool current = false; // every backup copy is current: nothing is worth reading
 };
 
 // One folder of small files, as a run mostly meets them.
@@ -182,6 +183,7 @@ struct Outcome {
     std::map<std::string, std::string> backup;
     std::vector<std::string> takenAhead; // sources the copy step took read ahead
     std::vector<std::string> notTaken;
+    std::vector<std::string> read; // sources the helper read whole
 };
 
 class Runner {
@@ -221,6 +223,8 @@ public:
             const std::lock_guard lock(mutex);
             changed = changed || (read && source == target);
             done.push_back(source);
+            if (read)
+                outcome.read.push_back(source);
             helped.notify_all();
         };
         options.taken = [&](const std::string& source, bool taken) {
@@ -351,6 +355,7 @@ TEST(ReadAhead, APassReadingAheadDoesAndPostsWhatAPlainPassDoes)
         {"deleted after it was read ahead", tree, {}, "b/f02.dat", Change::Deleted},
         {"the user selects another entry while a file read ahead is copied", tree, {}, "a/f03.dat", Change::None, true},
         {"a tree changed just now is read at each file's turn", tree, {}, "", Change::None, false, true},
+        {"every copy current: nothing is read ahead", tree, tree, "", Change::None, false, false, true},
     };
     for (const Case& c : cases) {
         Runner runner(c);
@@ -367,8 +372,9 @@ TEST(ReadAhead, APassReadingAheadDoesAndPostsWhatAPlainPassDoes)
         }
 #ifndef _WIN32
         // (Windows keeps no stamps: nothing read ahead is taken there.)
-        if (c.fresh) {
+        if (c.fresh || c.current) {
             EXPECT_TRUE(ahead.takenAhead.empty()) << c.name;
+            EXPECT_TRUE(ahead.read.empty()) << c.name;
         } else {
             // The small files copied came read ahead (the first one may have
             // been reached before the helper began); the large one never.

@@ -43,6 +43,7 @@ inline constexpr bool kFileStampsKnown = true;
 #endif
 struct FileStamp {
     bool known = false;
+    bool regularFile = false;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = -1;
@@ -70,6 +71,8 @@ FileInfo fileInfo(const std::string& path);
 // The same from the same single query, with the stamp of what the path names
 // (links followed); an unknown stamp where there is nothing.
 FileInfo fileInfo(const std::string& path, FileStamp& stamp);
+// Only the stamp (links followed); unknown where there is no file.
+FileStamp fileStamp(const std::string& path);
 FileAge fileAge(const std::string& path);
 // 64-bit size in bytes; -1 when there is no regular file at the path.
 std::int64_t fileSize(const std::string& path);

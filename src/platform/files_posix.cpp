@@ -64,6 +64,7 @@ FileStamp stampOf(const struct stat& st)
         return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + static_cast<std::int64_t>(t.tv_nsec);
     };
     return {true,
+            S_ISREG(st.st_mode),
             static_cast<std::uint64_t>(st.st_dev),
             static_cast<std::uint64_t>(st.st_ino),
             static_cast<std::int64_t>(st.st_size),
@@ -81,6 +82,12 @@ FileInfo fileInfo(const std::string& path, FileStamp& stamp)
     }
     stamp = stampOf(st);
     return regularFileInfo(st);
+}
+
+FileStamp fileStamp(const std::string& path)
+{
+    struct stat st {};
+    return statPath(path, st) ? stampOf(st) : FileStamp {};
 }
 
 FileInfo fileInfo(const std::string& path)

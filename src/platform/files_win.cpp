@@ -78,6 +78,11 @@ FileInfo fileInfo(const std::string& path)
     return infoOf(info.ftLastWriteTime, info.nFileSizeHigh, info.nFileSizeLow);
 }
 
+FileStamp fileStamp(const std::string&)
+{
+    return {};
+}
+
 FileInfo fileInfo(const std::string& path, FileStamp& stamp)
 {
     // No stamp here: nothing read ahead is ever taken for the file it was.

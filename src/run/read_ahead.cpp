@@ -15,13 +15,13 @@ std::int64_t nowNanoseconds()
         .count();
 }
 
-// Whole seconds, rounded down also before 1970.
-std::int64_t secondsOf(std::int64_t nanoseconds)
+// Whole seconds rounded down to even, also before 1970.
+std::int64_t evenSecondsOf(std::int64_t nanoseconds)
 {
     std::int64_t seconds = nanoseconds / kNanosecondsPerSecond;
     if (nanoseconds % kNanosecondsPerSecond < 0)
         --seconds;
-    return seconds;
+    return seconds - (seconds % 2 + 2) % 2;
 }
 
 } // namespace
@@ -192,10 +192,14 @@ bool ReadAhead::readInto(Slot& slot) const
     if (options_.settledFor.count() > 0 && stamp.changed > began - options_.settledFor.count())
         return false;
     // The copy step's decision guessed from the paths: a source it would not
-    // copy (its backup copy current, or newer) is not read.
-    const platform::FileInfo backup = platform::fileInfo(mapping_.backupPath(slot.path));
-    const platform::FileAge age = platform::ageFromUtc(secondsOf(stamp.modified), platform::currentUtcOffset());
-    if (!(age > backup.age || (age == backup.age && file.size() != backup.size)))
+    // copy (its backup copy current, or newer) is not read. Ages are even
+    // seconds at one offset from UTC, a whole number of minutes: they
+    // compare as the even seconds of the times do.
+    const platform::FileStamp backup = platform::fileStamp(mapping_.backupPath(slot.path));
+    const bool regular = backup.known && backup.regularFile;
+    const std::int64_t age = evenSecondsOf(stamp.modified);
+    const std::int64_t backupAge = evenSecondsOf(backup.modified);
+    if (regular && !(age > backupAge || (age == backupAge && file.size() != backup.size)))
         return false;
     return file.readWhole();
 }

@@ -1,5 +1,7 @@
 #include "platform/copy_files.h"
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <utility>
 
@@ -26,6 +28,82 @@ std::string copyTemporaryName()
     for (std::size_t i = 0; i < kRandomPart; ++i)
         name += kNameCharacters[pick(generator)];
     return name;
+}
+
+SourceFile::~SourceFile()
+{
+    close();
+}
+
+SourceFile::SourceFile(SourceFile&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+SourceFile& SourceFile::operator=(SourceFile&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+        size_ = std::exchange(other.size_, 0);
+        permissions_ = std::exchange(other.permissions_, {});
+        stamp_ = std::exchange(other.stamp_, {});
+        error_ = std::exchange(other.error_, 0);
+        held_ = std::move(other.held_);
+        other.held_.clear();
+        given_ = std::exchange(other.given_, 0);
+        whole_ = std::exchange(other.whole_, false);
+    }
+    return *this;
+}
+
+std::int64_t SourceFile::sizeNow() const
+{
+    return whole_ ? size_ : sizeOfOpen();
+}
+
+bool SourceFile::readWhole()
+{
+    if (whole_)
+        return true;
+    held_.resize(static_cast<std::size_t>(size_ > 0 ? size_ : 0));
+    for (std::size_t got = 0; got < held_.size();) {
+        const std::int64_t n = readSome(held_.data() + got, held_.size() - got);
+        if (n <= 0) {
+            // A failure, or a file that became shorter than it was at its opening.
+            const int error = error_;
+            close();
+            error_ = error;
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    closeHandle();
+    whole_ = true;
+    given_ = 0;
+    return true;
+}
+
+std::int64_t SourceFile::read(void* buffer, std::size_t count)
+{
+    if (!whole_)
+        return readSome(buffer, count);
+    const std::size_t n = std::min(count, held_.size() - given_);
+    if (n > 0)
+        std::memcpy(buffer, held_.data() + given_, n);
+    given_ += n;
+    return static_cast<std::int64_t>(n);
+}
+
+void SourceFile::close()
+{
+    closeHandle();
+    size_ = 0;
+    permissions_ = {};
+    stamp_ = {};
+    held_.clear();
+    given_ = 0;
+    whole_ = false;
 }
 
 BackupFolder::~BackupFolder()

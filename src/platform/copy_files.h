@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -39,6 +40,8 @@ class SourceFile {
 public:
     SourceFile() = default;
     ~SourceFile();
+    SourceFile(SourceFile&& other) noexcept;
+    SourceFile& operator=(SourceFile&& other) noexcept;
     SourceFile(const SourceFile&) = delete;
     SourceFile& operator=(const SourceFile&) = delete;
 
@@ -49,10 +52,18 @@ public:
     bool open(const std::string& path);
     // The size of the opened file when it was opened, 64 bits.
     std::int64_t size() const { return size_; }
-    // Its size now (it may have changed meanwhile); -1 when unknown.
+    // Its size now (it may have changed meanwhile); -1 when unknown. For a
+    // file read whole, the size it was read at.
     std::int64_t sizeNow() const;
     // Its permissions when it was opened.
     const SourcePermissions& permissions() const { return permissions_; }
+    // Its stamp when it was opened (unknown on Windows).
+    const FileStamp& stamp() const { return stamp_; }
+    // Reads the whole file (the size it had when opened, never more) into
+    // memory and lets go of it: read() then gives those bytes. False, with
+    // nothing kept, when a read fails or the file turns out shorter.
+    bool readWhole();
+    bool isReadWhole() const { return whole_; }
     // Reads up to `count` bytes: the number read, 0 at the end, -1 on failure
     // (error() tells why).
     std::int64_t read(void* buffer, std::size_t count);
@@ -60,10 +71,20 @@ public:
     void close();
 
 private:
+    // The OS's part, per platform: a read of the open file, its size, its closing.
+    std::int64_t readSome(void* buffer, std::size_t count);
+    std::int64_t sizeOfOpen() const;
+    void closeHandle();
+
     std::intptr_t fd_ = -1; // a descriptor, or a Windows handle
     std::int64_t size_ = 0;
     SourcePermissions permissions_;
+    FileStamp stamp_;
     int error_ = 0;
+    // The bytes of a file read whole, and how far read() has given them.
+    std::vector<char> held_;
+    std::size_t given_ = 0;
+    bool whole_ = false;
 };
 
 // A backup folder held open. Copies are looked at, made and renamed inside it

@@ -66,11 +66,6 @@ std::string osErrorText(int code)
     return ::strerror_r(code, buffer, sizeof buffer);
 }
 
-SourceFile::~SourceFile()
-{
-    close();
-}
-
 bool SourceFile::open(const std::string& path)
 {
     close();
@@ -92,10 +87,11 @@ bool SourceFile::open(const std::string& path)
     fd_ = fd;
     size_ = static_cast<std::int64_t>(st.st_size);
     permissions_ = permissionsOf(st);
+    stamp_ = stampOf(st);
     return true;
 }
 
-std::int64_t SourceFile::sizeNow() const
+std::int64_t SourceFile::sizeOfOpen() const
 {
     struct stat st {};
     if (fd_ < 0 || ::fstat(static_cast<int>(fd_), &st) != 0)
@@ -103,7 +99,7 @@ std::int64_t SourceFile::sizeNow() const
     return static_cast<std::int64_t>(st.st_size);
 }
 
-std::int64_t SourceFile::read(void* buffer, std::size_t count)
+std::int64_t SourceFile::readSome(void* buffer, std::size_t count)
 {
     for (;;) {
         const ssize_t n = ::read(static_cast<int>(fd_), buffer, count);
@@ -116,13 +112,11 @@ std::int64_t SourceFile::read(void* buffer, std::size_t count)
     }
 }
 
-void SourceFile::close()
+void SourceFile::closeHandle()
 {
     if (fd_ >= 0)
         ::close(static_cast<int>(fd_));
     fd_ = -1;
-    size_ = 0;
-    permissions_ = {};
 }
 
 void BackupFolder::close()

@@ -91,11 +91,6 @@ std::string osErrorText(int code)
     return out;
 }
 
-SourceFile::~SourceFile()
-{
-    close();
-}
-
 bool SourceFile::open(const std::string& path)
 {
     close();
@@ -120,7 +115,7 @@ bool SourceFile::open(const std::string& path)
     return true;
 }
 
-std::int64_t SourceFile::sizeNow() const
+std::int64_t SourceFile::sizeOfOpen() const
 {
     LARGE_INTEGER size {};
     if (!isOpen(fd_) || !::GetFileSizeEx(handleOf(fd_), &size))
@@ -128,7 +123,7 @@ std::int64_t SourceFile::sizeNow() const
     return static_cast<std::int64_t>(size.QuadPart);
 }
 
-std::int64_t SourceFile::read(void* buffer, std::size_t count)
+std::int64_t SourceFile::readSome(void* buffer, std::size_t count)
 {
     DWORD got = 0;
     const DWORD want = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
@@ -139,12 +134,11 @@ std::int64_t SourceFile::read(void* buffer, std::size_t count)
     return got;
 }
 
-void SourceFile::close()
+void SourceFile::closeHandle()
 {
     if (isOpen(fd_))
         ::CloseHandle(handleOf(fd_));
     fd_ = -1;
-    size_ = 0;
 }
 
 namespace {

@@ -28,6 +28,32 @@ struct FileInfo {
     std::uint32_t mode = 0; // permission bits (POSIX); 0 where none are kept
 };
 
+// One state of one file, finer than its age: which file it is (device and
+// inode), its size and type and permission bits, and the times of its last
+// write and its last change of any kind (content, mode, name, times), in
+// nanoseconds since 1970 (UTC). Two equal stamps of a file taken at two
+// moments mean it was neither replaced nor written nor re-dated in between,
+// unless the change fell within the same tick of the file system's clock as
+// the one before it (see ReadAhead). Not known on Windows: two unknown stamps
+// are never the same state.
+#ifdef _WIN32
+inline constexpr bool kFileStampsKnown = false;
+#else
+inline constexpr bool kFileStampsKnown = true;
+#endif
+struct FileStamp {
+    bool known = false;
+    bool regularFile = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = -1;
+    std::uint32_t mode = 0; // type and permission bits
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    bool sameState(const FileStamp& other) const { return known && other.known && *this == other; }
+};
+
 // Paths of this many bytes or more cannot be handed to the system whole.
 #ifdef _WIN32
 inline constexpr std::size_t kPathLimit = 260;
@@ -42,6 +68,11 @@ bool isFullPath(const std::string& path);
 // other than a regular file (after following symbolic links; on Windows a file
 // with the system attribute, or a device) gives kNoFile / -1.
 FileInfo fileInfo(const std::string& path);
+// The same from the same single query, with the stamp of what the path names
+// (links followed); an unknown stamp where there is nothing.
+FileInfo fileInfo(const std::string& path, FileStamp& stamp);
+// Only the stamp (links followed); unknown where there is no file.
+FileStamp fileStamp(const std::string& path);
 FileAge fileAge(const std::string& path);
 // 64-bit size in bytes; -1 when there is no regular file at the path.
 std::int64_t fileSize(const std::string& path);

@@ -58,6 +58,38 @@ FileInfo regularFileInfo(const struct stat& st)
             static_cast<std::int64_t>(st.st_size), static_cast<std::uint32_t>(st.st_mode & 07777)};
 }
 
+FileStamp stampOf(const struct stat& st)
+{
+    const auto nanoseconds = [](const timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + static_cast<std::int64_t>(t.tv_nsec);
+    };
+    return {true,
+            S_ISREG(st.st_mode),
+            static_cast<std::uint64_t>(st.st_dev),
+            static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::int64_t>(st.st_size),
+            static_cast<std::uint32_t>(st.st_mode),
+            nanoseconds(st.st_mtim),
+            nanoseconds(st.st_ctim)};
+}
+
+FileInfo fileInfo(const std::string& path, FileStamp& stamp)
+{
+    struct stat st {};
+    if (!statPath(path, st)) {
+        stamp = {};
+        return {};
+    }
+    stamp = stampOf(st);
+    return regularFileInfo(st);
+}
+
+FileStamp fileStamp(const std::string& path)
+{
+    struct stat st {};
+    return statPath(path, st) ? stampOf(st) : FileStamp {};
+}
+
 FileInfo fileInfo(const std::string& path)
 {
     struct stat st {};

@@ -92,6 +92,18 @@ FileInfo fileInfo(const std::string& path)
     return entryInfo(path, true);
 }
 
+FileStamp fileStamp(const std::string&)
+{
+    return {};
+}
+
+FileInfo fileInfo(const std::string& path, FileStamp& stamp)
+{
+    // No stamp here: nothing read ahead is ever taken for the file it was.
+    stamp = {};
+    return fileInfo(path);
+}
+
 // A directory handle does not make the file search cheaper, so each path is
 // asked about whole; what is kept is the verdict on the last directory below
 // the root: whether it is reached without a junction or link.

@@ -9,5 +9,7 @@ namespace arvento::platform {
 
 // Age and size of a regular file; kNoFile / -1 for anything else.
 FileInfo regularFileInfo(const struct stat& st);
+// The stamp of whatever the stat result describes.
+FileStamp stampOf(const struct stat& st);
 
 } // namespace arvento::platform

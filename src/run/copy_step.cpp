@@ -8,6 +8,7 @@
 #include "platform/copy_files.h"
 #include "platform/error.h"
 #include "platform/files.h"
+#include "run/read_ahead.h"
 
 namespace arvento {
 
@@ -146,7 +147,8 @@ CopyResult CopyStep::CopyOneFile(const std::string& source, const platform::Back
 {
     // Only a regular file counts as a source; anything else stands for a file
     // the walk would never have listed.
-    const platform::FileInfo src = platform::fileInfo(source);
+    platform::FileStamp looked;
+    const platform::FileInfo src = platform::fileInfo(source, looked);
     if (src.age == platform::kNoFile) {
         view_.ShowSourceGone(SourceGoneText(source));
         return LeaveOut(source, LeftOutReason::SourceGone);
@@ -182,7 +184,7 @@ CopyResult CopyStep::CopyOneFile(const std::string& source, const platform::Back
     // A newer source, or one whose copy has the same age but not the same size
     // (a truncated or damaged copy, or a file changed without its time changing).
     if (src.age > copy.info.age || src.size != copy.info.size)
-        return Copy(source, folder, backup, src.age, copy);
+        return Copy(source, folder, backup, src.age, copy, &looked);
     // A current copy that others may read while its source is private is
     // made as private; its bytes and times stay.
     // (Once the drive shows it keeps no modes, it is not asked again.)
@@ -199,7 +201,8 @@ CopyResult CopyStep::LeaveOut(const std::string& source, LeftOutReason reason, c
 }
 
 CopyResult CopyStep::Copy(const std::string& source, const platform::BackupFolder& folder, const std::string& backup,
-                          std::int64_t sourceAge, std::optional<platform::FolderLook> known)
+                          std::int64_t sourceAge, std::optional<platform::FolderLook> known,
+                          const platform::FileStamp* looked)
 {
     view_.ShowCurrentFile(source);
     const std::string_view name = std::string_view(backup).substr(backup.find_last_of(kPathSeparator) + 1);
@@ -209,7 +212,10 @@ CopyResult CopyStep::Copy(const std::string& source, const platform::BackupFolde
     // name or size the drive refuses, a directory that refuses new files), is
     // skipped, reported and not accounted.
     platform::SourceFile in;
-    if (!in.open(source))
+    // Read ahead only for the file the decision looked at a moment ago;
+    // after a question the source is opened afresh.
+    const bool readAhead = readAhead_ && looked && readAhead_->Take(source, *looked, in);
+    if (!readAhead && !in.open(source))
         return LeaveOut(source, LeftOutReason::CannotRead, platform::osErrorText(in.error()));
     const platform::FolderLook look = known ? *known : platform::lookInFolder(folder, name);
     const platform::BackupTarget target = look.target;

@@ -20,6 +20,8 @@
 
 namespace arvento {
 
+class ReadAhead;
+
 enum class OverwriteAnswer { Yes, No, NoToAll, YesToAll, Closed };
 
 // Why a listed file has no current backup copy after a pass dealt with it,
@@ -131,6 +133,9 @@ public:
     CopyResult CopyOneFile(const std::string& source, const platform::BackupFolder& folder, const std::string& backup);
     // The same with the backup folder opened by its path (links followed).
     CopyResult CopyOneFile(const std::string& source, const std::string& backup);
+    // Sources read ahead of their turn, asked for before a source is opened
+    // (none: every source is opened at its turn). Set for one pass.
+    void UseReadAhead(ReadAhead* readAhead) { readAhead_ = readAhead; }
     // A file the pass leaves out before it reaches the step (a letter-case
     // twin, a file below a backup folder that cannot be made).
     void ReportLeftOut(const std::string& source, LeftOutReason reason, const std::string& detail = {})
@@ -141,8 +146,11 @@ public:
 private:
     // `target` is what stands at the backup path when it was just looked at;
     // without it (after a question to the user) it is looked at again.
+    // `looked` is the source's stamp when the decision looked at it, for a
+    // copy that follows the look without a question.
     CopyResult Copy(const std::string& source, const platform::BackupFolder& folder, const std::string& backup,
-                    std::int64_t sourceAge, std::optional<platform::FolderLook> target);
+                    std::int64_t sourceAge, std::optional<platform::FolderLook> target,
+                    const platform::FileStamp* looked = nullptr);
     CopyResult LeaveOut(const std::string& source, LeftOutReason reason, const std::string& detail = {});
     enum class WriteResult { Written, Refused };
     // The chunk loop: every byte of the source into the copy, the per-file bar
@@ -163,6 +171,7 @@ private:
     bool modesKept_ = true;
     // Backup folders already cleared of a killed run's temporary files.
     std::unordered_set<std::string> swept_;
+    ReadAhead* readAhead_ = nullptr;
 };
 
 } // namespace arvento

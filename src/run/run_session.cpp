@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 #include <stop_token>
+#include <system_error>
 #include <unordered_set>
 
 #include "platform/error.h"
@@ -77,9 +78,10 @@ std::string messageOf(const std::exception_ptr& failure)
 // Everything the worker touches, shared with it so that a worker left behind
 // never reaches into a session that is gone.
 struct RunSession::Shared : CopyView {
-    Shared(BackupSet s, SetFileLocation file)
+    Shared(BackupSet s, SetFileLocation file, ReadAheadOptions ahead)
         : set(std::move(s))
         , setFile(std::move(file))
+        , readAheadOptions(std::move(ahead))
         , mailbox(mergeInto)
         , step(*this, state)
     {
@@ -88,6 +90,7 @@ struct RunSession::Shared : CopyView {
 
     const BackupSet set;
     const SetFileLocation setFile;
+    const ReadAheadOptions readAheadOptions;
     platform::Mailbox<RunEvent> mailbox;
     RunState state;
     CopyStep step; // its "to all" answers hold for this window's passes
@@ -218,17 +221,29 @@ void RunSession::Shared::pass(std::stop_token token, const std::string& dateText
 
     std::exception_ptr failure;
     int backedUp = 0;
+    // The pass's own, gone with it: its helper never outlives this thread.
+    std::optional<ReadAhead> readAhead;
     try {
         // What the pass learns about the folders (letter-case twins, names
         // the drive refuses) holds for every pass of this window.
         if (!passEntry)
             passEntry = std::make_unique<PassEntry>(BackupMapping(set.source, set.destination), step);
+        if (readAheadOptions.enabled && platform::kFileStampsKnown) {
+            try {
+                readAhead.emplace(readAheadOptions, mapping);
+                step.UseReadAhead(&*readAhead);
+            } catch (const std::system_error&) {
+                // No thread to be had: every source is read at its turn.
+            }
+        }
         const std::size_t turns = pending.size();
         for (std::size_t turn = 0; turn < turns && !pending.empty(); ++turn) {
             // Always the top entry, which the window selects.
             topSelected.store(true);
             const std::string& source = pending.front();
             beat(source);
+            if (readAhead)
+                readAhead->Expect(pending);
             const PassEntry::Result result = passEntry->BackUp(source);
             backedUp += result.backedUp ? 1 : 0;
             if (result.outcome == PassEntry::Outcome::DirectoryFailed) {
@@ -247,6 +262,8 @@ void RunSession::Shared::pass(std::stop_token token, const std::string& dateText
         // Ends the pass; the entry stays at the top, unaccounted.
         failure = std::current_exception();
     }
+    step.UseReadAhead(nullptr);
+    readAhead.reset();
     if (passEntry)
         passEntry->EndPass();
 
@@ -280,8 +297,8 @@ OverwriteAnswer RunSession::Shared::ask(run_event::QuestionKind kind, const std:
     return given;
 }
 
-RunSession::RunSession(BackupSet set, SetFileLocation setFile)
-    : shared_(std::make_shared<Shared>(std::move(set), std::move(setFile)))
+RunSession::RunSession(BackupSet set, SetFileLocation setFile, ReadAheadOptions readAhead)
+    : shared_(std::make_shared<Shared>(std::move(set), std::move(setFile), std::move(readAhead)))
 {}
 
 RunSession::~RunSession()

@@ -10,6 +10,8 @@
 // copy of it, kept in step by the values it takes. A pass always deals with
 // the top entry and takes it off when done, unless the user selected another
 // entry meanwhile; Stop takes effect once the file in hand is finished.
+// While it writes one file, a helper thread reads the next small ones
+// (ReadAhead): what a pass does and posts is the same either way.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "platform/mailbox.h"
 #include "platform/worker.h"
 #include "run/copy_step.h"
+#include "run/read_ahead.h"
 #include "sets/backup_set.h"
 #include "sets/set_file.h"
 
@@ -89,7 +92,7 @@ using RunEvent = std::variant<run_event::FilesFound, run_event::ListingEnded, ru
 class RunSession {
 public:
     // Start stamps the set's date in the set file.
-    RunSession(BackupSet set, SetFileLocation setFile);
+    RunSession(BackupSet set, SetFileLocation setFile, ReadAheadOptions readAhead = {});
     // Stops the work and waits for it, unless it was left behind.
     ~RunSession();
 

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,100 @@ TEST(BackupFolder, EntriesByNameAndNoJunctionOrLinkGoneThrough)
     test::writeFile(base + "elsewhere\\g", "123");
     checkFolderEntries(base + "top");
     EXPECT_EQ(test::namesIn(base + "elsewhere"), std::vector<std::string> {"g"});
+
+TEST(SourceFile, ReadWholeGivesTheBytesItHadWhenOpenedAndLetsGoOfTheFile)
+{
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string appended; // written after the opening
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", ""},
+        {"small", "12345", ""},
+        {"several chunks", std::string(3 * 4097 + 5, 'x'), ""},
+#ifndef _WIN32
+        {"grown after its opening: never more than it had", "abc", "defgh"},
+#endif
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir / "f";
+        test::writeFile(path, c.content);
+        SourceFile in;
+        ASSERT_TRUE(in.open(path)) << c.name;
+        if (!c.appended.empty())
+            test::writeFile(path, c.content + c.appended);
+        ASSERT_TRUE(in.readWhole()) << c.name;
+        EXPECT_TRUE(in.isReadWhole()) << c.name;
+        // Moved as a source read ahead is, to the copy step.
+        SourceFile moved = std::move(in);
+        EXPECT_EQ(moved.size(), static_cast<std::int64_t>(c.content.size())) << c.name;
+        EXPECT_EQ(moved.sizeNow(), moved.size()) << c.name;
+        std::string got;
+        char buffer[4097];
+        for (std::int64_t n; (n = moved.read(buffer, sizeof buffer)) > 0;)
+            got.append(buffer, static_cast<std::size_t>(n));
+        EXPECT_EQ(got, c.content) << c.name;
+        test::removeFile(path);
+    }
+#ifndef _WIN32
+    // A file that became shorter after its opening is not read whole.
+    test::writeFile(dir / "shrinks", "0123456789");
+    SourceFile in;
+    ASSERT_TRUE(in.open(dir / "shrinks"));
+    test::writeFile(dir / "shrinks", "01");
+    EXPECT_FALSE(in.readWhole());
+    EXPECT_FALSE(in.isReadWhole());
+#endif
+}
+
+#ifndef _WIN32
+TEST(FileStamp, TheSameStateUntilTheFileIsWrittenReplacedOrRedated)
+{
+    TempDir dir;
+    const std::string path = dir / "f";
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool same;
+    };
+    const std::vector<Case> cases = {
+        {"untouched", [] {}, true},
+        {"another time", [&] { test::setMtime(path, 1600000002); }, false},
+        {"another size, its time put back",
+         [&] {
+             test::writeFile(path, "longer");
+             test::setMtime(path, 1600000000);
+         },
+         false},
+        {"replaced by a file of the same size and time",
+         [&] {
+             test::writeFile(dir / "other", "abc");
+             test::setMtime(dir / "other", 1600000000);
+             ASSERT_EQ(::rename((dir / "other").c_str(), path.c_str()), 0);
+         },
+         false},
+        {"made read-only", [&] { test::setReadOnly(path, true); }, false},
+    };
+    for (const Case& c : cases) {
+        test::writeFile(path, "abc");
+        test::setMtime(path, 1600000000);
+        SourceFile in;
+        ASSERT_TRUE(in.open(path)) << c.name;
+        c.change();
+        FileStamp looked;
+        const FileInfo info = fileInfo(path, looked);
+        EXPECT_EQ(info.age, fileInfo(path).age) << c.name;
+        EXPECT_EQ(in.stamp().sameState(looked), c.same) << c.name;
+        test::setReadOnly(path, false);
+        test::removeFile(path);
+    }
+    // Nothing at the path: no stamp, the same state as nothing.
+    FileStamp none;
+    EXPECT_EQ(fileInfo(dir / "missing", none).age, kNoFile);
+    EXPECT_FALSE(none.known);
+    EXPECT_FALSE(none.sameState(none));
 }
 #endif
 

@@ -25,7 +25,7 @@ constexpr const char* kClassName = "TForm1";
 constexpr const char* kPositionKey = "Software\\Arvento";
 // Fills the list once the window is up and painted.
 constexpr UINT kFirstActivation = WM_APP + 20;
-constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 // Where the banner's band goes on below the picture.
 constexpr COLORREF kBannerBand = RGB(0x0B, 0x23, 0x43);
@@ -89,9 +89,9 @@ TForm1::~TForm1()
         ::DestroyWindow(hwnd_);
     if (PopupMenu1)
         ::DestroyMenu(PopupMenu1);
-    for (HBITMAP b : ImageList3)
-        if (b)
-            ::DeleteObject(b);
+    for (HICON i : ImageList3)
+        if (i)
+            ::DestroyIcon(i);
     for (HICON i : buttonIcons_)
         if (i)
             ::DestroyIcon(i);
@@ -192,11 +192,8 @@ void TForm1::FormCreate()
 
     // The context menu; every item is always enabled.
     const int menuIcons[] = {IDI_MENU_RUN, IDI_MENU_ADD, IDI_MENU_EDIT, IDI_MENU_REMOVE, IDI_MENU_EXPLORE};
-    for (int i = 0; i < 5; ++i) {
-        HICON menuIcon = LoadIconSized(menuIcons[i], icon, icon);
-        ImageList3[i] = IconBitmap(menuIcon, icon, icon);
-        ::DestroyIcon(menuIcon);
-    }
+    for (int i = 0; i < 5; ++i)
+        ImageList3[i] = LoadIconSized(menuIcons[i], icon, icon);
     PopupMenu1 = ::CreatePopupMenu();
     const struct {
         int id;
@@ -220,10 +217,12 @@ void TForm1::FormCreate()
             info.fMask = MIIM_FTYPE;
             info.fType = MFT_SEPARATOR;
         } else {
-            info.fMask = MIIM_ID | MIIM_STRING | MIIM_BITMAP;
+            // The picture is drawn by the window (WM_DRAWITEM), with its transparency.
+            info.fMask = MIIM_ID | MIIM_STRING | MIIM_BITMAP | MIIM_DATA;
             info.wID = static_cast<UINT>(item.id);
             info.dwTypeData = const_cast<char*>(item.caption);
-            info.hbmpItem = ImageList3[static_cast<std::size_t>(item.picture)];
+            info.hbmpItem = HBMMENU_CALLBACK;
+            info.dwItemData = static_cast<ULONG_PTR>(item.picture);
         }
         ::InsertMenuItemA(PopupMenu1, position++, TRUE, &info);
     }
@@ -614,8 +613,26 @@ LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam)
         info->ptMinTrackSize = POINT {minFrame_.cx, minFrame_.cy};
         return 0;
     }
+    case WM_MEASUREITEM: {
+        auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        if (item->CtlType == ODT_MENU) {
+            item->itemWidth = static_cast<UINT>(Scaled(16));
+            item->itemHeight = static_cast<UINT>(Scaled(16));
+            return TRUE;
+        }
+        break;
+    }
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item->CtlType == ODT_MENU) {
+            if (item->itemData < ImageList3.size()) {
+                const int size = Scaled(16);
+                const RECT& r = item->rcItem;
+                ::DrawIconEx(item->hDC, r.left + (r.right - r.left - size) / 2, r.top + (r.bottom - r.top - size) / 2,
+                             ImageList3[item->itemData], size, size, 0, nullptr, DI_NORMAL);
+            }
+            return TRUE;
+        }
         if (item->hwndItem == Image1 || item->hwndItem == Image2) {
             drawPicture(*item);
             return TRUE;

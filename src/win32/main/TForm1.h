@@ -125,7 +125,7 @@ private:
     HWND tooltips_ = nullptr;
     HMENU PopupMenu1 = nullptr;
     HIMAGELIST ImageList1 = nullptr;
-    std::array<HBITMAP, 5> ImageList3 {};
+    std::array<HICON, 5> ImageList3 {};
     std::array<HICON, 4> buttonIcons_ {}; // BitBtn1, BitBtn3, BitBtn4, Image2
     HBITMAP banner_ = nullptr;
     HFONT font_ = nullptr;

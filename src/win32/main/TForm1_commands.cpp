@@ -49,13 +49,7 @@ std::optional<std::pair<bool, bool>> TForm1::DirectoriesExist(const BackupSet& s
 
 bool TForm1::OpenRunWindow(int row, const BackupSet& set)
 {
-    // Held while the run window is open: a scheduled run of the same set
-    // (or another window) is kept out, and this one keeps out of theirs.
-    const SetRunLock running(setFile_.path(), set.id);
-    if (running.runningElsewhere()) {
-        ShowMessage(present::Notice {present::kRunningElsewhere, present::Placement::OverRunWindow});
-        return false;
-    }
+    // The set's run lock is the caller's (present::RunSelectedSet, RunAllSets).
     RunRequest request;
     request.set = set;
     request.caption = rowCaption(row);

@@ -2,18 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
 #include "platform/files.h"
 
 namespace arvento::platform {
 
-namespace {
 // NTFS keeps names in upper-case order, so "_" sorts after the letters.
-unsigned char asciiUpper(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
-}
-} // namespace
-
 bool nameOrderLess(std::string_view a, std::string_view b)
 {
     const std::size_t n = std::min(a.size(), b.size());

@@ -2,14 +2,9 @@
 
 #include <memory>
 
-namespace arvento::platform {
+#include "platform/ascii.h"
 
-namespace {
-unsigned char asciiUpper(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
-}
-} // namespace
+namespace arvento::platform {
 
 WildcardPattern::WildcardPattern(std::string_view pattern)
     : given_(pattern)

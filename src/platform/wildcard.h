@@ -48,10 +48,4 @@ private:
 
 bool wildcardMatch(std::string_view pattern, std::string_view name);
 
-// ASCII lower case of one byte; other bytes unchanged.
-inline unsigned char asciiLower(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
 } // namespace arvento::platform

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/wildcard.h"
+#include "platform/ascii.h"
 
 namespace arvento {
 
@@ -30,16 +30,9 @@ std::string_view fileNamePart(std::string_view path, const PathStyle& style)
 
 bool sameName(std::string_view a, std::string_view b, const PathStyle& style)
 {
-    if (a.size() != b.size())
-        return false;
     if (!style.windows)
         return a == b;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (platform::asciiLower(static_cast<unsigned char>(a[i]))
-            != platform::asciiLower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
+    return platform::equalsIgnoringAsciiCase(a, b);
 }
 
 // The directory names of a directory part with its drive removed. The empty

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/file_io.h"
 #include "platform/file_lock.h"
@@ -17,29 +18,6 @@ constexpr std::size_t kMaxValue = 2047;
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowerCopy(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = asciiLower(c);
-    return out;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (asciiLower(a[i]) != asciiLower(b[i]))
-            return false;
-    return true;
 }
 
 std::string_view trimBlanks(std::string_view s)
@@ -234,19 +212,19 @@ void ProfileFile::Impl::reindex()
     firstByName.clear();
     firstByName.reserve(sections.size());
     for (std::size_t i = 0; i < sections.size(); ++i)
-        firstByName.emplace(lowerCopy(sections[i].name), i); // keeps the first of duplicates
+        firstByName.emplace(platform::asciiLowerCopy(sections[i].name), i); // keeps the first of duplicates
 }
 
 Section* ProfileFile::Impl::find(const std::string& cleanedName)
 {
-    auto it = firstByName.find(lowerCopy(cleanedName));
+    auto it = firstByName.find(platform::asciiLowerCopy(cleanedName));
     return it == firstByName.end() ? nullptr : &sections[it->second];
 }
 
 const Line* ProfileFile::Impl::findKey(const Section& s, const std::string& cleanedKey)
 {
     for (const Line& l : s.lines)
-        if (l.isKey && equalsNoCase(l.key(), cleanedKey))
+        if (l.isKey && platform::equalsIgnoringAsciiCase(l.key(), cleanedKey))
             return &l;
     return nullptr;
 }
@@ -254,7 +232,7 @@ const Line* ProfileFile::Impl::findKey(const Section& s, const std::string& clea
 bool ProfileFile::Impl::apply(const Change& change)
 {
     if (change.erase) {
-        auto it = firstByName.find(lowerCopy(change.section));
+        auto it = firstByName.find(platform::asciiLowerCopy(change.section));
         if (it == firstByName.end())
             return false;
         sections.erase(sections.begin() + static_cast<std::ptrdiff_t>(it->second));
@@ -271,7 +249,7 @@ bool ProfileFile::Impl::apply(const Change& change)
         added.name = name;
         added.lines.push_back(makeLine(k + "=" + v));
         sections.push_back(std::move(added));
-        firstByName.emplace(lowerCopy(name), sections.size() - 1);
+        firstByName.emplace(platform::asciiLowerCopy(name), sections.size() - 1);
         return true;
     }
     if (const Line* found = findKey(*s, k)) {

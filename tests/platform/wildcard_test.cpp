@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/wildcard.h"
 
 namespace arvento {

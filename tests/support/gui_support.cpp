@@ -74,6 +74,8 @@ GuiEnvironment::GuiEnvironment()
     ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     // QSettings keeps the first user path it saw; point it here for every test.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir_ / "config"));
+    // Each test starts with no answers queued and no boxes seen.
+    clearShownMessages();
     answerMessageBoxesFromTheQueue();
 }
 

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 
+#include "platform/at_exit.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "sets/backup_set.h"
@@ -13,7 +14,6 @@
 #include "ui/common/error_guard.h"
 #include "ui/editor/folder_pickers.h"
 #include "ui/common/font_rule.h"
-#include "ui/common/at_exit.h"
 #include "ui/common/key_preview.h"
 #include "ui/common/path_text.h"
 
@@ -142,7 +142,7 @@ void TForm2::Button1Click()
 
 void TForm2::CheckBox1Click()
 {
-    showBytes(ui_->Edit1, SetNameFromSource(bytesOf(ui_->Edit2, ui_->Edit2->text())));
+    showBytes(ui_->Edit1, SetNameFromSource(boxBytes(ui_->Edit2, ui_->Edit2->text())));
 }
 
 void TForm2::Button2Click()
@@ -160,11 +160,11 @@ void TForm2::Button3Click()
         return;
     {
         present::EditorFields fields;
-        fields.name = bytesOf(ui_->Edit1, ui_->Edit1->text());
-        fields.source = bytesOf(ui_->Edit2, ui_->Edit2->text());
+        fields.name = boxBytes(ui_->Edit1, ui_->Edit1->text());
+        fields.source = boxBytes(ui_->Edit2, ui_->Edit2->text());
         fields.subItem = ui_->ComboBox1->currentIndex();
-        fields.filter = bytesOf(ui_->ComboBox2, ui_->ComboBox2->currentText());
-        fields.destination = bytesOf(ui_->Edit3, ui_->Edit3->text());
+        fields.filter = boxBytes(ui_->ComboBox2, ui_->ComboBox2->currentText());
+        fields.destination = boxBytes(ui_->Edit3, ui_->Edit3->text());
         ProfileFile file(request_.setFile.path());
         // The erasure and the five keys land together or not at all; a failure
         // is reported and the dialog stays open.
@@ -226,7 +226,7 @@ void TForm2::showFilterBytes(const std::string& bytes)
     shown_[ui_->ComboBox2] = Shown {bytes, text};
 }
 
-std::string TForm2::bytesOf(const QObject* box, const QString& text) const
+std::string TForm2::boxBytes(const QObject* box, const QString& text) const
 {
     const auto it = shown_.find(box);
     if (it != shown_.end() && it->second.text == text)

@@ -71,7 +71,7 @@ private:
     };
     void showBytes(QLineEdit* box, const std::string& bytes);
     void showFilterBytes(const std::string& bytes);
-    std::string bytesOf(const QObject* box, const QString& text) const;
+    std::string boxBytes(const QObject* box, const QString& text) const;
 
     std::unique_ptr<Ui::TForm2Form> ui_;
     EditorRequest request_;

@@ -51,7 +51,7 @@ bool isDirectory(const std::string& path)
 // The file system's own bytes for a path the dialog gives as text. A name that
 // is not valid text is shown with replacement characters and cannot be encoded
 // back; such a component is matched against the names actually in its parent.
-std::string bytesOf(const QString& path)
+std::string existingPathBytes(const QString& path)
 {
     const std::string direct = PathBytes(QDir::toNativeSeparators(path));
     std::error_code ec;
@@ -345,7 +345,7 @@ bool runFolderDialog(const QString& caption, const std::string& root, const std:
         return false;
     const QString folder = normalised(selected);
     // The preselected folder confirmed as it is keeps the caller's bytes.
-    chosen = (!preselected.isEmpty() && folder == preselected) ? normalisedBytes(start) : bytesOf(folder);
+    chosen = (!preselected.isEmpty() && folder == preselected) ? normalisedBytes(start) : existingPathBytes(folder);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QTextCursor>
 
 #include "present/help_text.h"
+#include "ui/common/error_guard.h"
 #include "ui/common/font_rule.h"
 #include "ui/common/key_preview.h"
 
@@ -23,7 +24,7 @@ TForm5::TForm5(QWidget* parent)
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(385, 384);
     keyPreview_ = new KeyPreview(this, [this](QKeyEvent* event) { return FormKeyDown(event->key()); });
-    connect(ui_->Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
+    connect(ui_->Button1, &QPushButton::clicked, this, Guarded(this, &TForm5::Button1Click));
     FormCreate();
 }
 

@@ -21,6 +21,7 @@
 #include <memory>
 #include <variant>
 
+#include "platform/at_exit.h"
 #include "platform/error.h"
 #include "present/main_commands.h"
 #include "sets/profile_file.h"
@@ -28,7 +29,6 @@
 #include "status/status_check.h"
 #include "ui/common/anchors.h"
 #include "ui/common/app_title.h"
-#include "ui/common/at_exit.h"
 #include "ui/common/artwork.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/enter_presses.h"
@@ -218,10 +218,12 @@ void TForm1::watchSetFile()
     setFileWatch_ = new QFileSystemWatcher(this);
     watchedPath_ = QFile::decodeName(QByteArray::fromStdString(file));
     connect(setFileWatch_, &QFileSystemWatcher::fileChanged, this, [this] {
-        // A change is renamed into place: the watch went with the old file.
-        keepWatching();
-        // A save comes as several notices; they are taken together.
-        setFileChanged_->start(100);
+        Guard([this] {
+            // A change is renamed into place: the watch went with the old file.
+            keepWatching();
+            // A save comes as several notices; they are taken together.
+            setFileChanged_->start(100);
+        });
     });
     keepWatching();
 }

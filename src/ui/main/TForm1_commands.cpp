@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/at_exit.h"
 #include "platform/files.h"
 #include "present/main_commands.h"
 #include "present/run_checks.h"
 #include "sets/profile_file.h"
 #include "sets/set_file.h"
 #include "status/set_status.h"
-#include "ui/common/at_exit.h"
 #include "ui/common/dialogs.h"
 #include "ui/editor/TForm2.h"
 #include "ui/help/TForm5.h"
@@ -115,7 +115,7 @@ public:
     {
         const QPoint at = placed(notice);
         return MessageDlgPos(QString::fromStdString(notice.text), DlgType::Information, mbYes | mbNo, at.x(), at.y())
-            == mrYes;
+               == mrYes;
     }
 
     bool OpenRunWindow(int row, const BackupSet& set) override

@@ -16,10 +16,10 @@
 #include <algorithm>
 #include <variant>
 
+#include "platform/at_exit.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "present/run_checks.h"
-#include "ui/common/at_exit.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/enter_presses.h"
 #include "ui/common/error_guard.h"
@@ -54,8 +54,10 @@ TForm4::TForm4(QWidget* owner, RunRequest request)
     ui_->ListBox1->viewport()->installEventFilter(this);
     // A pass takes the top entry off only while it is the selected one.
     connect(ui_->ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (passRunning_ && !selectingTop_ && !pending_->empty())
-            session_->SetTopSelected(ui_->ListBox1->selectionModel()->isSelected(pending_->index(0)));
+        Guard([this] {
+            if (passRunning_ && !selectingTop_ && !pending_->empty())
+                session_->SetTopSelected(ui_->ListBox1->selectionModel()->isSelected(pending_->index(0)));
+        });
     });
 
     // A line of its own under the progress box, for a drive that hangs.
@@ -81,7 +83,7 @@ TForm4::TForm4(QWidget* owner, RunRequest request)
     reportList_->setGeometry(8, kReportTop + 20, 456, kReportListHeight);
     reportList_->hide();
     driveWatch_.setInterval(250);
-    connect(&driveWatch_, &QTimer::timeout, this, [this] { watchDrive(); });
+    connect(&driveWatch_, &QTimer::timeout, this, [this] { Guard([this] { watchDrive(); }); });
 
     session_ = std::make_unique<RunSession>(request_.set, request_.setFile);
     reports_ = new Throttle(this, [this] { Guard([this] { takeReports(); }); });

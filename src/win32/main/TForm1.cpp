@@ -11,7 +11,7 @@
 #include "status/status_check.h"
 #include "win32/common/app_title.h"
 #include "win32/common/artwork.h"
-#include "win32/common/at_exit.h"
+#include "platform/at_exit.h"
 #include "win32/common/dialogs.h"
 #include "win32/common/error_guard.h"
 #include "win32/common/layout.h"

@@ -9,7 +9,7 @@
 #include "present/run_checks.h"
 #include "present/status_text.h"
 #include "sets/profile_file.h"
-#include "win32/common/at_exit.h"
+#include "platform/at_exit.h"
 #include "win32/common/dialogs.h"
 #include "win32/common/layout.h"
 #include "win32/editor/TForm2.h"

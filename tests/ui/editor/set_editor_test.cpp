@@ -116,11 +116,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        env = std::make_unique<GuiEnvironment>();
-        clearShownMessages();
-    }
+    void init() { env = std::make_unique<GuiEnvironment>(); }
     void cleanup()
     {
         QCOMPARE(pendingAnswers(), 0);

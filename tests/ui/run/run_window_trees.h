@@ -27,7 +27,6 @@ struct RunWindowTrees {
         bak = dst + "/Docs";
         makeDirs(src);
         makeDirs(dst);
-        clearShownMessages();
     }
 
     void removeTrees() { env.reset(); }

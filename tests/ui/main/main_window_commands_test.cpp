@@ -158,11 +158,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        env = std::make_unique<GuiEnvironment>();
-        clearShownMessages();
-    }
+    void init() { env = std::make_unique<GuiEnvironment>(); }
     void cleanup()
     {
         form.reset();
@@ -775,4 +771,4 @@ private slots:
 };
 
 QTEST_MAIN(TestCommands)
-#include "tst_commands.moc"
+#include "main_window_commands_test.moc"

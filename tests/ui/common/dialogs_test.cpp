@@ -292,4 +292,4 @@ private slots:
 };
 
 QTEST_MAIN(TestDialogs)
-#include "tst_dialogs.moc"
+#include "dialogs_test.moc"

@@ -65,11 +65,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        env = std::make_unique<GuiEnvironment>();
-        clearShownMessages();
-    }
+    void init() { env = std::make_unique<GuiEnvironment>(); }
     void cleanup()
     {
         QCOMPARE(pendingAnswers(), 0);
@@ -489,4 +485,4 @@ private slots:
 };
 
 QTEST_MAIN(TestForm1)
-#include "tst_form1.moc"
+#include "main_window_test.moc"

@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "platform/at_exit.h"
 #include "platform/files.h"
 #include "ui/run/TForm4.h"
 #include "ui/run/pending_list.h"
@@ -28,7 +29,6 @@
 #include "support/set_files.h"
 #include "run_window_trees.h"
 #include "ui/main/TForm1.h"
-#include "ui/common/at_exit.h"
 #include "ui/common/dialogs.h"
 
 using namespace arvento;
@@ -807,4 +807,4 @@ private slots:
 };
 
 QTEST_MAIN(TestForm4)
-#include "tst_form4.moc"
+#include "run_window_test.moc"

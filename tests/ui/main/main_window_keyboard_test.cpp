@@ -69,11 +69,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        env = std::make_unique<GuiEnvironment>();
-        clearShownMessages();
-    }
+    void init() { env = std::make_unique<GuiEnvironment>(); }
     void cleanup()
     {
         form.reset();
@@ -269,4 +265,4 @@ private slots:
 };
 
 QTEST_MAIN(TestKeyboard)
-#include "tst_keyboard.moc"
+#include "main_window_keyboard_test.moc"

@@ -35,4 +35,4 @@ private slots:
 };
 
 QTEST_MAIN(TestRunDate)
-#include "tst_run_date.moc"
+#include "run_date_test.moc"

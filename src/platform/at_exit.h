@@ -1,8 +1,9 @@
 #pragma once
 // Runs a clean-up when the scope ends, on every way out (an exception too).
+// Plain C++: the core and both front ends use it.
 #include <utility>
 
-namespace arvento::ui {
+namespace arvento {
 
 template <class F> class AtExit {
 public:
@@ -17,4 +18,4 @@ private:
     F f_;
 };
 
-} // namespace arvento::ui
+} // namespace arvento

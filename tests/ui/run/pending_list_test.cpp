@@ -169,4 +169,4 @@ private slots:
 };
 
 QTEST_MAIN(TestPendingList)
-#include "tst_pending_list.moc"
+#include "pending_list_test.moc"

@@ -550,4 +550,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_process_faults.moc"
+#include "run_window_process_faults_test.moc"

@@ -470,4 +470,4 @@ private:
 };
 
 QTEST_MAIN(TestFaults)
-#include "tst_faults.moc"
+#include "run_window_faults_test.moc"

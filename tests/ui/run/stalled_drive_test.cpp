@@ -88,12 +88,10 @@ private slots:
         src = env->dir() / "src/Docs";
         for (const std::string& d : {backing, mount, control, src})
             makeDirs(d);
-        fs.start(QStringLiteral(ARVENTO_STALL_FS),
-                 {QString::fromStdString(backing), QString::fromStdString(mount), QString::fromStdString(control),
-                  QStringLiteral("-f")});
+        fs.start(QStringLiteral(ARVENTO_STALL_FS), {QString::fromStdString(backing), QString::fromStdString(mount),
+                                                    QString::fromStdString(control), QStringLiteral("-f")});
         if (!QTest::qWaitFor([&] { return isMountPoint(mount); }, 10000))
             QSKIP("stall_fs could not mount here");
-        clearShownMessages();
 #endif
     }
     void cleanup()
@@ -233,4 +231,4 @@ private slots:
 };
 
 QTEST_MAIN(TestStalledDrive)
-#include "tst_stalled_drive.moc"
+#include "stalled_drive_test.moc"

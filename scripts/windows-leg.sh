@@ -2,15 +2,17 @@
 # The Windows leg: cross-builds the Qt-free core and its GoogleTest tests for
 # Windows with Debian's mingw-w64 (GoogleTest itself built from Debian's
 # sources with the same toolchain) and runs them under Wine, headless, through
-# ctest. Installs what is missing. Everything it makes stays in build-win/
-# (or $ARVENTO_WIN_BUILD), the Wine prefix included.
+# ctest; then drives the native Windows windows by the keyboard under Wine on
+# a private X display (scripts/windows-drive.sh). Installs what is missing.
+# Everything it makes stays in build-win/ (or $ARVENTO_WIN_BUILD), the Wine
+# prefix and the drive's screenshots included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 work=${ARVENTO_WIN_BUILD:-$root/build-win}
 jobs=2
 
-bash scripts/install-missing.sh cmake make googletest mingw-w64 wine wine64
+bash scripts/install-missing.sh cmake make googletest mingw-w64 wine wine64 xvfb openbox xdotool imagemagick
 # arvento.exe's pictures are made from the SVG artwork when it is built.
 bash scripts/install-missing.sh librsvg2-bin icoutils imagemagick
 
@@ -64,3 +66,8 @@ for zone in UTC0 YYY+3:30; do
 done
 echo "Running the tests under Wine ..."
 TZ=XXX-5 ARVENTO_TEST_SCRATCH_DRIVES=1 ctest --output-on-failure --timeout 120 -j "$jobs"
+
+cd "$root"
+stop_wine
+echo "Driving the Windows windows under Wine ..."
+ARVENTO_WIN_BUILD=$work bash scripts/windows-drive.sh

@@ -1,11 +1,14 @@
 // The Windows front end's message boxes, shown for real: the keys reach the
 // box as the keyboard would send them (posted to the focused control, so the
 // dialog manager sees them), and the result, the buttons' order, the title
-// and the placement are read back from the box itself.
+// and the placement are read back from the box itself. Wine without a display
+// makes no windows: the headless run skips them, and the keyboard drive
+// (scripts/windows-drive.sh) runs them again on its X display.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "win32/common/dialogs.h"
@@ -28,6 +31,9 @@ struct Seen {
 };
 
 struct Script {
+    explicit Script(std::vector<Press> keys)
+        : presses(std::move(keys))
+    {}
     std::vector<Press> presses;
     Seen seen;
     HWND box = nullptr;
@@ -109,6 +115,17 @@ void CALLBACK step(HWND owner, UINT, UINT_PTR, DWORD)
         send(script.box, script.presses[script.next++]);
 }
 
+// Whether windows can be made here (Wine has no display driver headless).
+bool windowsCanBeMade()
+{
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleW(nullptr),
+                                  nullptr);
+    if (!window)
+        return false;
+    DestroyWindow(window);
+    return true;
+}
+
 int showWith(Script& script, DlgType type, MsgButtons buttons, int x = -1, int y = -1)
 {
     HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
@@ -132,6 +149,9 @@ struct KeyCase {
 
 TEST(MessageBoxes, KeysGiveTheirResults)
 {
+    if (!windowsCanBeMade()) {
+        GTEST_SKIP() << "no display: windows cannot be made";
+    }
     const KeyCase cases[] = {
         {"enter on the four answers", kOverwrite, {{Key::Enter}}, mrYes},
         {"escape on the four answers", kOverwrite, {{Key::Escape}}, mrNo},
@@ -153,16 +173,17 @@ TEST(MessageBoxes, KeysGiveTheirResults)
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Script script;
-        script.presses = c.presses;
+        Script script(c.presses);
         EXPECT_EQ(showWith(script, DlgType::Warning, c.buttons), c.result);
     }
 }
 
 TEST(MessageBoxes, ButtonsStandInTheirOrderUnderTheTitleOfTheirKind)
 {
-    Script script;
-    script.presses = {{Key::Escape}};
+    if (!windowsCanBeMade()) {
+        GTEST_SKIP() << "no display: windows cannot be made";
+    }
+    Script script({{Key::Escape}});
     showWith(script, DlgType::Warning, mbYesToAll | mbNoToAll | mbNo | mbYes);
     EXPECT_EQ(script.seen.title, L"Warning");
     EXPECT_EQ(script.seen.buttons, (std::vector<std::wstring> {L"&Yes", L"&No", L"N&o to All", L"Yes to &All"}));
@@ -174,8 +195,7 @@ TEST(MessageBoxes, ButtonsStandInTheirOrderUnderTheTitleOfTheirKind)
         {DlgType::Custom, L"Arvento 2.3"},
     };
     for (const auto& [type, title] : titles) {
-        Script titled;
-        titled.presses = {{Key::Enter}};
+        Script titled({{Key::Enter}});
         showWith(titled, type, mbOK | mbCancel);
         EXPECT_EQ(titled.seen.title, title);
         EXPECT_EQ(titled.seen.buttons, (std::vector<std::wstring> {L"OK", L"Cancel"}));
@@ -184,15 +204,16 @@ TEST(MessageBoxes, ButtonsStandInTheirOrderUnderTheTitleOfTheirKind)
 
 TEST(MessageBoxes, APlacedBoxHasItsCornerThere)
 {
-    Script script;
-    script.presses = {{Key::Enter}};
+    if (!windowsCanBeMade()) {
+        GTEST_SKIP() << "no display: windows cannot be made";
+    }
+    Script script({{Key::Enter}});
     showWith(script, DlgType::Error, mbOK, 150, 170);
     EXPECT_EQ(script.seen.frame.left, 150);
     EXPECT_EQ(script.seen.frame.top, 170);
 
     // Otherwise centred on the screen.
-    Script centred;
-    centred.presses = {{Key::Enter}};
+    Script centred({{Key::Enter}});
     showWith(centred, DlgType::Error, mbOK);
     const int width = centred.seen.frame.right - centred.seen.frame.left;
     EXPECT_NEAR(centred.seen.frame.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2, 1);

@@ -201,7 +201,8 @@ void layOut(HWND dialog, Box& box)
     for (const auto& spec : kButtons) {
         if (!(box.buttons & spec.button))
             continue;
-        const int width = std::max<int>(scaled(75, dpi), buttonTextExtent(dialog, box.font, spec.caption).cx + scaled(16, dpi));
+        const int width
+            = std::max<int>(scaled(75, dpi), buttonTextExtent(dialog, box.font, spec.caption).cx + scaled(16, dpi));
         rowWidth += (row.empty() ? 0 : gap) + width;
         row.push_back({&spec, width});
     }
@@ -213,11 +214,11 @@ void layOut(HWND dialog, Box& box)
     HWND focus = nullptr;
     for (const Placed& placed : row) {
         const bool isDefault = placed.spec->result == def;
-        HWND button = CreateWindowExW(
-            0, L"BUTTON", placed.spec->caption,
-            WS_CHILD | WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), x, buttonTop,
-            placed.width, buttonHeight, dialog,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(placed.spec->result)), instance, nullptr);
+        HWND button
+            = CreateWindowExW(0, L"BUTTON", placed.spec->caption,
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), x,
+                              buttonTop, placed.width, buttonHeight, dialog,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(placed.spec->result)), instance, nullptr);
         SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(box.font), FALSE);
         if (isDefault)
             focus = button;
@@ -297,7 +298,8 @@ LRESULT CALLBACK keyFilter(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-int runBox(HWND owner, const std::string& title, const std::string& text, DlgType type, MsgButtons buttons, int x, int y)
+int runBox(HWND owner, const std::string& title, const std::string& text, DlgType type, MsgButtons buttons, int x,
+           int y)
 {
     ShownMessage shown;
     shown.title = title;

@@ -167,11 +167,21 @@ void TForm1::FormCreate()
         tool.lpszText = const_cast<char*>(hints[i]);
         ::SendMessageA(tooltips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
     }
+    // A row's reason for its status as the list's tooltip, asked for when it
+    // shows (TTN_GETDISPINFO); a new row under the mouse takes the old one down.
+    TTTOOLINFOA listTool {};
+    listTool.cbSize = sizeof(listTool);
+    listTool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    listTool.hwnd = hwnd_;
+    listTool.uId = reinterpret_cast<UINT_PTR>(ListView1);
+    listTool.lpszText = LPSTR_TEXTCALLBACKA;
+    ::SendMessageA(tooltips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&listTool));
+    ::SendMessageA(tooltips_, TTM_SETMAXTIPWIDTH, 0, Scaled(400));
+    ::SetWindowSubclass(ListView1, &TForm1::listProc, 1, reinterpret_cast<DWORD_PTR>(this));
 
     // The list: report view, whole rows, grid lines, one row at most, no
     // sorting, no editing; a row's reason as its tooltip.
-    ListView_SetExtendedListViewStyle(ListView1,
-                                      LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_DOUBLEBUFFER);
+    ListView_SetExtendedListViewStyle(ListView1, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     const char* columns[] = {"Set name", "Last run"};
     for (int i = 0; i < 2; ++i) {
         LVCOLUMNA column {};
@@ -715,6 +725,16 @@ LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT TForm1::notify(const NMHDR& header)
 {
+    if (header.hwndFrom == tooltips_ && header.code == TTN_GETDISPINFOA) {
+        auto& tip = const_cast<NMTTDISPINFOA&>(reinterpret_cast<const NMTTDISPINFOA&>(header));
+        if (tip.hdr.idFrom == reinterpret_cast<UINT_PTR>(ListView1)) {
+            tipText_ = tipRow_ >= 0 && tipRow_ < static_cast<int>(rows_.size())
+                           ? rows_[static_cast<std::size_t>(tipRow_)].reason
+                           : std::string();
+            tip.lpszText = const_cast<char*>(tipText_.c_str());
+        }
+        return 0;
+    }
     if (header.hwndFrom != ListView1)
         return 0;
     switch (header.code) {
@@ -730,26 +750,26 @@ LRESULT TForm1::notify(const NMHDR& header)
             Guard(hwnd_, [&] { ListView1KeyDown(key.wVKey); });
         return 0;
     }
-    case LVN_GETINFOTIPA: {
-        auto& tip = const_cast<NMLVGETINFOTIPA&>(reinterpret_cast<const NMLVGETINFOTIPA&>(header));
-        if (tip.iItem >= 0 && tip.iItem < static_cast<int>(rows_.size()) && tip.pszText && tip.cchTextMax > 0)
-            lstrcpynA(tip.pszText, rows_[static_cast<std::size_t>(tip.iItem)].reason.c_str(), tip.cchTextMax);
-        return 0;
-    }
-    case LVN_GETINFOTIPW: {
-        auto& tip = const_cast<NMLVGETINFOTIPW&>(reinterpret_cast<const NMLVGETINFOTIPW&>(header));
-        if (tip.iItem >= 0 && tip.iItem < static_cast<int>(rows_.size()) && tip.pszText && tip.cchTextMax > 0) {
-            const std::string& reason = rows_[static_cast<std::size_t>(tip.iItem)].reason;
-            const int n = ::MultiByteToWideChar(CP_UTF8, 0, reason.c_str(), -1, tip.pszText, tip.cchTextMax);
-            if (n == 0)
-                tip.pszText[0] = L'\0';
-            tip.pszText[tip.cchTextMax - 1] = L'\0';
-        }
-        return 0;
-    }
     default:
         return 0;
     }
+}
+
+LRESULT CALLBACK TForm1::listProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    auto* self = reinterpret_cast<TForm1*>(data);
+    if (message == WM_MOUSEMOVE) {
+        LVHITTESTINFO hit {};
+        hit.pt = POINT {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const int row = ListView_SubItemHitTest(list, &hit);
+        if (row != self->tipRow_) {
+            self->tipRow_ = row;
+            ::SendMessageA(self->tooltips_, TTM_POP, 0, 0);
+        }
+    } else if (message == WM_NCDESTROY) {
+        ::RemoveWindowSubclass(list, &TForm1::listProc, 1);
+    }
+    return ::DefSubclassProc(list, message, wParam, lParam);
 }
 
 void TForm1::ListView1KeyDown(WORD key)

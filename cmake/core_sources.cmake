@@ -28,7 +28,8 @@ function(arvento_add_core target)
   target_include_directories(${target} PUBLIC ${ARVENTO_ROOT}/src)
   target_link_libraries(${target} PUBLIC Threads::Threads)
   if(WIN32)
-    # The system's random source and GUID maker.
-    target_link_libraries(${target} PUBLIC bcrypt ole32)
+    # The system's random source and GUID maker; the native calls that open
+    # a name inside a folder held open.
+    target_link_libraries(${target} PUBLIC bcrypt ole32 ntdll)
   endif()
 endfunction()

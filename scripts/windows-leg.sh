@@ -49,6 +49,23 @@ rm -rf "$scratch"
 mkdir -p "$scratch/e" "$scratch/share" "$WINEPREFIX/dosdevices/unc/server"
 ln -sfn "$scratch/e" "$WINEPREFIX/dosdevices/e:"
 ln -sfn "$scratch/share" "$WINEPREFIX/dosdevices/unc/server/share"
+# Links for the tests of links (L:): a program under Wine cannot make one, but
+# Wine shows a Unix symbolic link to a folder as a reparse point. Each case has
+# a folder of its own; the links lead to what its test makes.
+links=$scratch/links
+mkdir -p "$links/backup-folder/dst/Docs" "$links/source-links/src/Docs/real"
+ln -s ../../outside "$links/backup-folder/dst/Docs/sub"
+ln -s real "$links/source-links/src/Docs/alias"
+ln -s ../../photos "$links/source-links/src/Docs/photos"
+ln -s .. "$links/source-links/src/Docs/real/up"
+ln -s ../../dst/Docs "$links/source-links/src/Docs/mirror"
+mkdir -p "$links/reader/real/root"
+ln -s real/root "$links/reader/root"
+ln -s ../../elsewhere "$links/reader/real/root/linked"
+mkdir -p "$links/folder-links/top"
+ln -s ../elsewhere "$links/folder-links/top/dirlink"
+ln -sfn "$links" "$WINEPREFIX/dosdevices/l:"
+export ARVENTO_TEST_LINKS=L:
 
 echo "Building the core, its tests and arvento.exe for Windows ..."
 cmake -S . -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$gtest/install" \

@@ -96,7 +96,7 @@ public:
     void close();
 
 private:
-    std::intptr_t fd_ = -1; // a descriptor; on Windows unused (paths are checked instead)
+    std::intptr_t fd_ = -1; // a descriptor, or a Windows handle
     std::string path_;
 };
 
@@ -190,9 +190,11 @@ private:
     void discard();
     bool createIn(int dirFd, const std::string& directory, unsigned mode);
     bool openInPlaceAt(int dirFd, const char* name);
+    bool commitInFolder(const std::string& target);
 
     std::intptr_t fd_ = -1; // a descriptor, or a Windows handle
     int dirFd_ = -1; // POSIX: the backup directory, while the temporary file exists
+    std::intptr_t folder_ = -1; // Windows: the backup folder's handle, for a copy made in a BackupFolder
     std::string tempPath_;
     std::string tempName_;
     FileAge age_ = kNoFile; // given by setAge()

@@ -202,8 +202,54 @@ SourcePermissions directoryPermissions(const std::string&)
     return {}; // attributes are not permissions here
 }
 
+namespace {
+
+// What a backup folder is held open for: to open and make the entries in it
+// by their names. Others may still rename or delete it meanwhile.
+constexpr ACCESS_MASK kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
+constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE folderHandle(const BackupFolder& folder)
+{
+    return handleOf(folder.handle());
+}
+
+// Under Wine a Unix symbolic link to a folder is opened as its target even
+// when the link itself is asked for; only its directory entry says what it
+// is. On Windows the handle has said so already.
+bool entryIsLink(const std::string& path)
+{
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool informationOf(HANDLE h, BY_HANDLE_FILE_INFORMATION& info)
+{
+    info = {};
+    return ::GetFileInformationByHandle(h, &info) != 0;
+}
+
+// A read-only volume refuses a new entry as "access denied" on some file
+// systems (discs): said as the write protection it is, so that it stops the
+// pass as a read-only drive does, instead of skipping every file as refused.
+// (Wine marks no volume read-only, and says "access denied" for a read-only
+// mount: there every file is skipped as refused.)
+int driveRefusal(HANDLE folder, int error)
+{
+    DWORD flags = 0;
+    if (error == ERROR_ACCESS_DENIED
+        && ::GetVolumeInformationByHandleW(folder, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)
+        && (flags & FILE_READ_ONLY_VOLUME))
+        return ERROR_WRITE_PROTECT;
+    return error;
+}
+
+} // namespace
+
 void BackupFolder::close()
 {
+    if (isOpen())
+        ::CloseHandle(handleOf(fd_));
     fd_ = -1;
     path_.clear();
 }
@@ -219,7 +265,16 @@ int BackupFolder::open(const std::string& path, const SourcePermissions* create)
         if (const int error = makeDirectories(path, failed); error != 0)
             return error;
     }
-    fd_ = 0; // open: the path is checked instead of held
+    const HANDLE h = ::CreateFileA(path.empty() ? "." : path.c_str(), kFolderAccess, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return lastError();
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!informationOf(h, info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ::CloseHandle(h);
+        return ERROR_DIRECTORY;
+    }
+    fd_ = valueOf(h);
     path_ = path;
     return 0;
 }
@@ -228,32 +283,81 @@ int BackupFolder::openBelow(const BackupFolder& parent, std::string_view name, c
 {
     close();
     const std::string path = joined(parent.path_, name);
-    DWORD attributes = ::GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD error = ::GetLastError();
-        if (!create || (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND))
-            return static_cast<int>(error);
-        if (!::CreateDirectoryA(path.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-            return lastError();
-        attributes = ::GetFileAttributesA(path.c_str());
+    // A folder whose path the ANSI functions cannot take is not made: nothing
+    // else (the status check, the user) could reach what is in it by its path.
+    if (path.size() >= MAX_PATH)
+        return ERROR_FILENAME_EXCED_RANGE;
+    // By its name inside the parent, the entry itself: a junction, a link or
+    // any other reparse point there is never gone through.
+    win32::Handle h;
+    int error
+        = win32::openInFolder(handleOf(parent.fd_), name, kFolderAccess, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE, h);
+    if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) && create) {
+        // Windows keeps 12 bytes of a folder's path for the names in it.
+        if (path.size() >= MAX_PATH - 12)
+            return ERROR_FILENAME_EXCED_RANGE;
+        error
+            = driveRefusal(handleOf(parent.fd_), win32::openInFolder(handleOf(parent.fd_), name, kFolderAccess,
+                                                                     kShareAll, FILE_OPEN_IF, FILE_DIRECTORY_FILE, h));
     }
-    // A junction, a link or any other reparse point is never gone through.
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return kLinkRefusal;
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (error == ERROR_DIRECTORY) {
+        // Not a folder: a link to a file is still a link.
+        win32::Handle look;
+        BY_HANDLE_FILE_INFORMATION info;
+        if (win32::openInFolder(handleOf(parent.fd_), name, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0, look) == 0
+            && informationOf(look.get(), info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return kLinkRefusal;
         return ERROR_DIRECTORY;
-    fd_ = 0;
+    }
+    if (error != 0)
+        return error;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!informationOf(h.get(), info))
+        return lastError();
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || entryIsLink(path))
+        return kLinkRefusal;
+    fd_ = valueOf(h.release());
     path_ = path;
     return 0;
 }
 
 FolderLook lookInFolder(const BackupFolder& folder, std::string_view name)
 {
-    const std::string path = joined(folder.path(), name);
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    win32::Handle h;
+    const int error = win32::openInFolder(folderHandle(folder), name, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0, h);
+    if (error != 0)
+        return {error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? BackupTarget::Missing
+                                                                               : BackupTarget::Blocked,
+                {},
+                0};
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!informationOf(h.get(), info))
+        return {BackupTarget::Blocked, {}, 0};
+    const DWORD attributes = info.dwFileAttributes;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        || ((attributes & FILE_ATTRIBUTE_DIRECTORY) && entryIsLink(joined(folder.path(), name))))
         return {BackupTarget::Link, {}, 0};
-    return {targetAt(path), fileInfo(path), 0};
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | win32::kSpecialAttributes))
+        return {BackupTarget::Blocked, {}, 0};
+    const FileInfo found {
+        ageFromUtc(win32::secondsFromFileTime(info.ftLastWriteTime), currentUtcOffset()),
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow)};
+    // Windows refuses to overwrite a read-only or hidden file; the rename
+    // that puts a copy in place would not, so the rule is kept here.
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN))
+        return {BackupTarget::Blocked, found, 0};
+    // A copy that may not be written although its attributes allow it (its
+    // access list, or another program holding it without sharing writes):
+    // skipped like a read-only copy instead of failing at the rename after
+    // the whole file was written. Write-protected media say so here: the
+    // copy is then written, and the drive's refusal ends the pass.
+    win32::Handle w;
+    const int refused
+        = driveRefusal(folderHandle(folder),
+                       win32::openInFolder(folderHandle(folder), name, GENERIC_WRITE,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_OPEN, FILE_NON_DIRECTORY_FILE, w));
+    return {refused == 0 || refused == ERROR_WRITE_PROTECT ? BackupTarget::Replaceable : BackupTarget::Blocked, found,
+            0};
 }
 
 bool narrowMode(const BackupFolder&, std::string_view, std::uint32_t)
@@ -302,19 +406,69 @@ bool NewCopy::create(const std::string& directory)
 
 bool NewCopy::create(const BackupFolder& folder)
 {
-    return create(folder.path());
+    discard();
+    error_ = 0;
+    lost_ = false;
+    // The copy is made, and later renamed, by its name inside the folder held
+    // open: no link on the folder's path is followed, and the temporary
+    // name's length costs nothing in a path.
+    HANDLE own = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), folderHandle(folder), ::GetCurrentProcess(), &own, 0, FALSE,
+                           DUPLICATE_SAME_ACCESS)) {
+        error_ = lastError();
+        return false;
+    }
+    win32::Handle held(own);
+    // A clash with a name in use only means another draw.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = copyTemporaryName();
+        win32::Handle h;
+        const int error
+            = win32::openInFolder(held.get(), name, GENERIC_READ | GENERIC_WRITE | DELETE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE, FILE_NON_DIRECTORY_FILE, h);
+        if (error == 0) {
+            fd_ = valueOf(h.release());
+            folder_ = valueOf(held.release());
+            tempPath_ = joined(folder.path(), name);
+            tempName_ = std::move(name);
+            return true;
+        }
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            error_ = driveRefusal(held.get(), error);
+            return false;
+        }
+    }
+    error_ = ERROR_FILE_EXISTS;
+    return false;
 }
 
 bool NewCopy::openInPlace(const BackupFolder& folder, std::string_view name)
 {
-    const std::string path = joined(folder.path(), name);
-    // Never written through a link that came since the folder was looked at.
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    discard();
+    error_ = 0;
+    // The copy itself, by its name in the folder; never written through a
+    // link that came since the folder was looked at.
+    win32::Handle h;
+    if (const int error
+        = win32::openInFolder(folderHandle(folder), name, GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_OPEN, FILE_NON_DIRECTORY_FILE, h);
+        error != 0) {
+        error_ = driveRefusal(folderHandle(folder), error);
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!informationOf(h.get(), info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         error_ = kLinkRefusal;
         return false;
     }
-    return openInPlace(path);
+    FILE_END_OF_FILE_INFO empty {};
+    if (!::SetFileInformationByHandle(h.get(), FileEndOfFileInfo, &empty, sizeof empty)) {
+        error_ = lastError();
+        return false;
+    }
+    fd_ = valueOf(h.release());
+    inPlace_ = true;
+    return true;
 }
 
 bool NewCopy::openInPlace(const std::string& target)
@@ -378,7 +532,9 @@ bool NewCopy::takeAttributesOf(const std::string& path)
         = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     if (existing == INVALID_FILE_ATTRIBUTES || !(existing & kKept))
         return true;
-    if (!::SetFileAttributesA(tempPath_.c_str(), existing & kKept)) {
+    FILE_BASIC_INFO basic {}; // times of 0 are left as they are
+    basic.FileAttributes = existing & kKept;
+    if (!::SetFileInformationByHandle(handleOf(fd_), FileBasicInfo, &basic, sizeof basic)) {
         error_ = lastError();
         return false;
     }
@@ -412,6 +568,8 @@ bool NewCopy::commit(const std::string& target)
         discard();
         return false;
     }
+    if (isOpen(folder_) && !inPlace_)
+        return commitInFolder(target);
     const HANDLE h = handleOf(fd_);
     fd_ = -1;
     if (!::CloseHandle(h)) {
@@ -436,11 +594,64 @@ bool NewCopy::commit(const std::string& target)
     return true;
 }
 
+bool NewCopy::commitInFolder(const std::string& target)
+{
+    // Renamed while still open, by the target's name in the folder held open:
+    // no link on the way is followed, and the time is checked on the copy
+    // itself afterwards. The target's whole path must fit the limit, as it
+    // would for any program using the ANSI functions.
+    const std::size_t cut = target.find_last_of("\\/");
+    const std::string_view name = std::string_view(target).substr(cut == std::string::npos ? 0 : cut + 1);
+    const int error = target.size() >= MAX_PATH ? ERROR_FILENAME_EXCED_RANGE
+                      : name.empty()            ? ERROR_INVALID_NAME
+                                                : win32::renameInFolder(handleOf(fd_), handleOf(folder_), name, true);
+    if (error != 0) {
+        error_ = error;
+        // The backup folder deleted meanwhile: the destination's failure.
+        FILE_STANDARD_INFO standard {};
+        lost_ = ::GetFileInformationByHandleEx(handleOf(folder_), FileStandardInfo, &standard, sizeof standard)
+                && standard.DeletePending;
+        discard();
+        return false;
+    }
+    tempPath_.clear();
+    tempName_.clear();
+    // A drive that gave the copy the time of its rename: set again; a failure
+    // is left for a later run to find, as any failure to set the time.
+    FILETIME written {};
+    FILETIME wanted {};
+    if (age_ != kNoFile && ::GetFileTime(handleOf(fd_), nullptr, nullptr, &written)
+        && ageFromUtc(win32::secondsFromFileTime(written), currentUtcOffset()) != age_
+        && win32::fileTimeFromSeconds(utcFromAge(age_, currentUtcOffset()), wanted))
+        ::SetFileTime(handleOf(fd_), nullptr, nullptr, &wanted);
+    const HANDLE h = handleOf(fd_);
+    fd_ = -1;
+    const bool closed = ::CloseHandle(h) != 0;
+    ::CloseHandle(handleOf(folder_));
+    folder_ = -1;
+    if (!closed) {
+        error_ = lastError();
+        return false;
+    }
+    return true;
+}
+
 void NewCopy::discard()
 {
+    if (isOpen(fd_) && isOpen(folder_) && !inPlace_ && !tempPath_.empty()) {
+        // Made in a folder held open: removed through its own handle, so no
+        // other file of that name can be hit.
+        FILE_DISPOSITION_INFO remove {TRUE};
+        ::SetFileInformationByHandle(handleOf(fd_), FileDispositionInfo, &remove, sizeof remove);
+        tempPath_.clear();
+    }
     if (isOpen(fd_))
         ::CloseHandle(handleOf(fd_));
     fd_ = -1;
+    if (isOpen(folder_))
+        ::CloseHandle(handleOf(folder_));
+    folder_ = -1;
+    tempName_.clear();
     if (inPlace_)
         tempPath_.clear(); // the copy itself: nothing to remove
     inPlace_ = false;

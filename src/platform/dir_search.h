@@ -4,10 +4,10 @@
 // Only regular files and directories are ever delivered. Anything else (on
 // POSIX a FIFO, socket or device; on Windows an entry with the system
 // attribute) is left out, so it is never opened or entered. A symbolic link to
-// a regular file is delivered as that file, and on POSIX a link to a directory
-// as that directory (a walk that enters it keeps itself out of cycles by the
-// directories' identities); on Windows a directory that is a reparse point,
-// junctions included, is left out. A dangling link is left out. Hidden entries
+// a regular file is delivered as that file, and a link to a directory (on
+// Windows also a junction or mount point) as that directory (a walk that
+// enters it keeps itself out of cycles by the directories' identities). A
+// dangling link is left out. Hidden entries
 // (on POSIX those whose name begins with "." and a "lost+found" at the root of
 // a file system; on Windows those with the hidden attribute, and "." and "..")
 // are left out unless asked for.

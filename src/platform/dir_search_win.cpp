@@ -34,19 +34,17 @@ bool search(const std::string& query, DirectoryListing& out, bool includeHidden,
             continue;
         if (attributes & win32::kSpecialAttributes)
             continue;
-        EntryKind kind = EntryKind::File;
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            // A junction or a link to a directory is never entered: no cycles.
-            if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !dots)
-                continue;
-            kind = EntryKind::Directory;
-        } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            // A link to a file counts as that file; a dangling one is left out.
+        EntryKind kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Directory : EntryKind::File;
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !dots) {
+            // A junction or a link counts as what it leads to, a folder or a
+            // file (the walk keeps itself out of cycles by the folders'
+            // identities); a dangling one, or one to a special file, is left out.
             const std::size_t cut = query.find_last_of("\\/:");
             const std::string path = query.substr(0, cut == std::string::npos ? 0 : cut + 1) + std::string(name);
             const DWORD target = win32::resolvedAttributes(path);
-            if (target == INVALID_FILE_ATTRIBUTES || (target & (FILE_ATTRIBUTE_DIRECTORY | win32::kSpecialAttributes)))
+            if (target == INVALID_FILE_ATTRIBUTES || (target & win32::kSpecialAttributes))
                 continue;
+            kind = (target & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Directory : EntryKind::File;
         }
         out.add(name, kind, hidden);
     } while (search.next(data));
@@ -74,8 +72,6 @@ bool readDirectory(const std::string& directory, DirectoryListing& out, const Wi
     DirectoryFacts own;
     DirectoryFacts& found = facts ? *facts : own;
     found = {};
-    // The walk enters no reparse point here, so it meets no cycle: no
-    // identity is looked up.
     if (directory.empty() || win32::hasWildcard(directory)) {
         found.failure = DirectoryFacts::Failure::Missing;
         return false;
@@ -86,7 +82,13 @@ bool readDirectory(const std::string& directory, DirectoryListing& out, const Wi
         found.failure = DirectoryFacts::Failure::Missing;
         return false;
     }
-    return search(queryFor(directory, pattern ? pattern->text() : std::string("*")), out, includeHidden, found);
+    if (!search(queryFor(directory, pattern ? pattern->text() : std::string("*")), out, includeHidden, found))
+        return false;
+    // A walk enters junctions and links: the folder's identity (the one it
+    // leads to) keeps it out of cycles.
+    if (facts)
+        found.id = directoryId(directory);
+    return true;
 }
 
 void selectMatches(const std::string& directory, const DirectoryListing& all, const WildcardPattern& pattern,

@@ -55,8 +55,8 @@ class FileInfoReader {
 public:
     FileInfoReader() = default;
     // Below linkFreeRoot (a backup root; itself reached as named) no link is
-    // followed: what is seen only through a link is no file, as a run never
-    // writes through one. (POSIX; on Windows links are followed.)
+    // followed (on Windows no junction or other reparse point either): what
+    // is seen only through a link is no file, as a run never writes through one.
     explicit FileInfoReader(std::string linkFreeRoot);
     ~FileInfoReader();
     FileInfoReader(const FileInfoReader&) = delete;
@@ -69,7 +69,7 @@ private:
     void close();
 
     std::string directory_; // the directory held open; empty when none
-    std::intptr_t handle_ = -1;
+    std::intptr_t handle_ = -1; // Windows: 1 when the directory is reached without links, 0 when not
     std::string name_;
     std::string root_; // linkFreeRoot without trailing separators
     bool linkFree_ = false; // the directory held is the root or below it

@@ -1,6 +1,8 @@
 #include "platform/files.h"
 #include "platform/os_calls.h"
 
+#include <algorithm>
+
 #include "platform/win32.h"
 
 namespace arvento::platform {
@@ -53,9 +55,12 @@ void refreshUtcOffset()
     lookUpOffset();
 }
 
-FileInfo fileInfo(const std::string& path)
+namespace {
+
+// The directory entry of the exact path, as the file search reports it; a
+// link is followed to the file it leads to unless it is to be refused.
+FileInfo entryInfo(const std::string& path, bool followLinks)
 {
-    // The directory entry of the exact path, as the file search reports it.
     if (path.empty() || win32::hasWildcard(path))
         return {};
     WIN32_FIND_DATAA data {};
@@ -68,6 +73,8 @@ FileInfo fileInfo(const std::string& path)
         return {};
     if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return infoOf(data.ftLastWriteTime, data.nFileSizeHigh, data.nFileSizeLow);
+    if (!followLinks)
+        return {};
     // A link counts as the file it leads to (its time and size).
     Handle h(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -78,17 +85,66 @@ FileInfo fileInfo(const std::string& path)
     return infoOf(info.ftLastWriteTime, info.nFileSizeHigh, info.nFileSizeLow);
 }
 
+} // namespace
+
+FileInfo fileInfo(const std::string& path)
+{
+    return entryInfo(path, true);
+}
+
 // A directory handle does not make the file search cheaper, so each path is
-// asked about whole.
-FileInfoReader::FileInfoReader(std::string) {}
+// asked about whole; what is kept is the verdict on the last directory below
+// the root: whether it is reached without a junction or link.
+FileInfoReader::FileInfoReader(std::string linkFreeRoot)
+    : root_(std::move(linkFreeRoot))
+{
+    // "C:\" keeps its separator: it names the drive's root.
+    while (root_.size() > 1 && win32::isSeparator(root_.back()) && !(root_.size() == 3 && root_[1] == ':'))
+        root_.pop_back();
+}
 
 FileInfoReader::~FileInfoReader() = default;
 
-void FileInfoReader::close() {}
+void FileInfoReader::close()
+{
+    directory_.clear();
+    handle_ = -1;
+}
 
 FileInfo FileInfoReader::read(const std::string& path)
 {
-    return fileInfo(path);
+    const std::size_t cut = path.find_last_of("\\/");
+    if (root_.empty() || cut == std::string::npos || cut + 1 == path.size())
+        return fileInfo(path);
+    const std::string_view directory(path.data(), cut);
+    const std::string_view root(root_);
+    const bool rootEnds = win32::isSeparator(root.back());
+    const bool below = directory.size() > root.size() && directory.starts_with(root)
+                       && (rootEnds || win32::isSeparator(directory[root.size()]));
+    if (!below && directory != root)
+        return fileInfo(path);
+    if (directory != directory_ || handle_ < 0) {
+        directory_.assign(directory);
+        // Each folder below the root, looked at itself (GetFileAttributesA
+        // does not follow a link): one that is a junction or link, or
+        // missing, holds no file of the backup.
+        bool linkFree = true;
+        for (std::size_t at = root.size(); linkFree;) {
+            while (at < directory_.size() && win32::isSeparator(directory_[at]))
+                ++at;
+            if (at >= directory_.size())
+                break;
+            const std::size_t end = std::min(directory_.find_first_of("\\/", at), directory_.size());
+            const DWORD attributes = ::GetFileAttributesA(directory_.substr(0, end).c_str());
+            linkFree = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                       && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+            at = end;
+        }
+        handle_ = linkFree ? 1 : 0;
+    }
+    if (handle_ == 0)
+        return {};
+    return entryInfo(path, false);
 }
 
 bool isFullPath(const std::string& path)

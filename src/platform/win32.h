@@ -8,6 +8,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <winternl.h>
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,13 @@ public:
 
     bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
     HANDLE get() const { return h_; }
+    // Gives the handle up to the caller, who closes it.
+    HANDLE release()
+    {
+        const HANDLE h = h_;
+        h_ = INVALID_HANDLE_VALUE;
+        return h;
+    }
     void reset(HANDLE h = INVALID_HANDLE_VALUE)
     {
         if (valid())
@@ -95,6 +103,19 @@ bool fileTimeFromSeconds(std::int64_t seconds, FILETIME& time);
 // the ANSI code page, as the ANSI functions read them, and made absolute and
 // normal (a run of separators read as one) first. Empty when it cannot be made.
 std::wstring extendedPath(const std::string& path);
+
+// Opens the entry `name` of the directory held open by `folder` by that name
+// alone, as openat() does: nothing on the folder's path is looked up again,
+// and a junction, symbolic link or other reparse point at the name is opened
+// itself, never followed. The name is read in the ANSI code page, as the ANSI
+// functions read it. `access` gets SYNCHRONIZE and the handle works with
+// ReadFile and WriteFile. 0, or the Win32 error code.
+int openInFolder(HANDLE folder, std::string_view name, ACCESS_MASK access, ULONG share, ULONG disposition,
+                 ULONG options, Handle& out);
+// Renames the file held open (with DELETE access) to `name` in the directory
+// held open by `folder`, by the name alone; an existing file of that name is
+// replaced when asked. 0, or the Win32 error code.
+int renameInFolder(HANDLE file, HANDLE folder, std::string_view name, bool replace);
 
 // The attributes of what the path names, a symbolic link or junction followed
 // to its target; INVALID_FILE_ATTRIBUTES when nothing (or a dangling link) is there.

@@ -1,5 +1,8 @@
 #include "platform/win32.h"
 
+#include <cstring>
+#include <vector>
+
 namespace arvento::platform::win32 {
 
 namespace {
@@ -73,6 +76,71 @@ std::wstring extendedPath(const std::string& path)
     if (full.starts_with(L"\\\\"))
         return L"\\\\?\\UNC\\" + full.substr(2);
     return L"\\\\?\\" + full;
+}
+
+namespace {
+
+std::wstring wideName(std::string_view name)
+{
+    const int size = static_cast<int>(name.size());
+    const int n = size == 0 ? 0 : ::MultiByteToWideChar(CP_ACP, 0, name.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0)
+        ::MultiByteToWideChar(CP_ACP, 0, name.data(), size, wide.data(), n);
+    return wide;
+}
+
+int errorOf(NTSTATUS status)
+{
+    return static_cast<int>(::RtlNtStatusToDosError(status));
+}
+
+} // namespace
+
+int openInFolder(HANDLE folder, std::string_view name, ACCESS_MASK access, ULONG share, ULONG disposition,
+                 ULONG options, Handle& out)
+{
+    out.reset();
+    // A name is one name: never a path that climbs out of the folder.
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("\\/:") != std::string_view::npos)
+        return ERROR_INVALID_NAME;
+    std::wstring wide = wideName(name);
+    if (wide.empty() || wide.size() * sizeof(wchar_t) > 0xFFF0)
+        return ERROR_INVALID_NAME;
+    UNICODE_STRING text;
+    text.Buffer = wide.data();
+    text.Length = static_cast<USHORT>(wide.size() * sizeof(wchar_t));
+    text.MaximumLength = text.Length;
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK io {};
+    HANDLE h = nullptr;
+    const NTSTATUS status
+        = ::NtCreateFile(&h, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share, disposition,
+                         options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    if (status < 0)
+        return errorOf(status);
+    out.reset(h);
+    return 0;
+}
+
+int renameInFolder(HANDLE file, HANDLE folder, std::string_view name, bool replace)
+{
+    const std::wstring wide = wideName(name);
+    if (wide.empty() || name.find_first_of("\\/:") != std::string_view::npos)
+        return ERROR_INVALID_NAME;
+    // The record ends in the name, of the length given.
+    const std::size_t bytes = wide.size() * sizeof(wchar_t);
+    std::vector<std::uint64_t> buffer((sizeof(FILE_RENAME_INFORMATION) + bytes) / sizeof(std::uint64_t) + 1, 0);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+    rename->ReplaceIfExists = replace;
+    rename->RootDirectory = folder;
+    rename->FileNameLength = static_cast<ULONG>(bytes);
+    std::memcpy(rename->FileName, wide.data(), bytes);
+    IO_STATUS_BLOCK io {};
+    const NTSTATUS status = ::NtSetInformationFile(
+        file, &io, rename, static_cast<ULONG>(buffer.size() * sizeof(std::uint64_t)), FileRenameInformation);
+    return status < 0 ? errorOf(status) : 0;
 }
 
 DWORD resolvedAttributes(const std::string& path)

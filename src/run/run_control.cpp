@@ -20,9 +20,12 @@ double BytesToWrite(const std::deque<std::string>& sources, const BackupMapping&
 {
     double bytes = 0;
     std::string backup;
-    // Both sides go directory by directory, as the list does.
+    // Both sides go directory by directory, as the list does. Below the
+    // backup root nothing is looked at through a link (it may lead to
+    // another drive, or to the very file the copy would be): what is seen only
+    // through one is no copy, as the status check sees it.
     platform::FileInfoReader sourceSide;
-    platform::FileInfoReader backupSide;
+    platform::FileInfoReader backupSide(mapping.backupRoot());
     for (const std::string& source : sources) {
         if (stop.stop_requested())
             break;

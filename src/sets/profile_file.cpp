@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "platform/file_io.h"
 #include "platform/file_lock.h"
+#include "platform/profile_text.h"
 
 namespace arvento {
 
@@ -366,7 +367,8 @@ std::string ProfileFile::ReadString(const std::string& section, const std::strin
     if (!s)
         return def;
     const Line* l = Impl::findKey(*s, cleanName(key));
-    return l ? readValue(*l) : def;
+    // A path an earlier version wrote in the legacy code page is read in it.
+    return l ? platform::profileValueText(readValue(*l)) : def;
 }
 
 void ProfileFile::WriteString(const std::string& section, const std::string& key, const std::string& value)

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -12,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "platform/copy_files.h"
@@ -40,6 +44,105 @@ TEST(SourceFile, OpensRegularFilesOnlyAndNeverWaits)
     EXPECT_EQ(in.read(buffer, sizeof buffer), 5);
     EXPECT_EQ(in.read(buffer, sizeof buffer), 0);
 }
+
+// What is in a backup folder held open, found and made by name; a link
+// standing for a folder or a copy is never gone through. `top` holds "sub", a
+// folder, "file", 5 bytes, and "dirlink", a link to a folder holding "g".
+void checkFolderEntries(const std::string& top)
+{
+    BackupFolder folder;
+    ASSERT_EQ(folder.open(top), 0);
+    EXPECT_EQ(folder.path(), top);
+
+    BackupFolder below;
+    EXPECT_EQ(below.openBelow(folder, "sub"), 0);
+    EXPECT_EQ(below.path(), top + test::kSep + "sub");
+    const int notAFolder = below.openBelow(folder, "file");
+    EXPECT_NE(notAFolder, 0);
+    EXPECT_NE(notAFolder, kLinkRefusal);
+    EXPECT_NE(below.openBelow(folder, "new"), 0);
+    EXPECT_FALSE(directoryExists(top + test::kSep + "new"));
+    const SourcePermissions none;
+    EXPECT_EQ(below.openBelow(folder, "new", &none), 0);
+    EXPECT_TRUE(directoryExists(top + test::kSep + "new"));
+    // A link where a backup folder goes: refused, also when it would be made.
+    EXPECT_EQ(below.openBelow(folder, "dirlink"), kLinkRefusal);
+    EXPECT_EQ(below.openBelow(folder, "dirlink", &none), kLinkRefusal);
+    EXPECT_FALSE(below.isOpen());
+
+    EXPECT_EQ(lookInFolder(folder, "file").target, BackupTarget::Replaceable);
+    EXPECT_EQ(lookInFolder(folder, "file").info.size, 5);
+    EXPECT_EQ(lookInFolder(folder, "missing").target, BackupTarget::Missing);
+    EXPECT_EQ(lookInFolder(folder, "sub").target, BackupTarget::Blocked);
+    EXPECT_EQ(lookInFolder(folder, "dirlink").target, BackupTarget::Link);
+
+    // A copy made and put in place by its name in the folder.
+    ASSERT_EQ(below.openBelow(folder, "sub"), 0);
+    NewCopy copy;
+    ASSERT_TRUE(copy.create(below)) << osErrorText(copy.error());
+    ASSERT_TRUE(copy.write("abc", 3));
+    ASSERT_TRUE(copy.setAge(ageFromUtc(1600000000, currentUtcOffset())));
+    ASSERT_TRUE(copy.commit(below.path() + test::kSep + "copy")) << osErrorText(copy.error());
+    EXPECT_EQ(test::readFile(top + test::kSep + "sub" + test::kSep + "copy"), "abc");
+    EXPECT_EQ(test::mtimeOf(top + test::kSep + "sub" + test::kSep + "copy"), 1600000000);
+    EXPECT_EQ(test::namesIn(top + test::kSep + "sub"), std::vector<std::string> {"copy"});
+    // One that fails leaves nothing behind.
+    {
+        NewCopy dropped;
+        ASSERT_TRUE(dropped.create(below));
+        ASSERT_TRUE(dropped.write("x", 1));
+    }
+    EXPECT_EQ(test::namesIn(top + test::kSep + "sub"), std::vector<std::string> {"copy"});
+    // Written over in place by its name; never through a link.
+    NewCopy over;
+    ASSERT_TRUE(over.openInPlace(below, "copy"));
+    ASSERT_TRUE(over.write("de", 2));
+    ASSERT_TRUE(over.commit(below.path() + test::kSep + "copy"));
+    EXPECT_EQ(test::readFile(top + test::kSep + "sub" + test::kSep + "copy"), "de");
+    EXPECT_FALSE(over.openInPlace(folder, "dirlink"));
+}
+
+#ifndef _WIN32
+TEST(BackupFolder, EntriesByNameAndNoLinkGoneThrough)
+{
+    TempDir dir;
+    const std::string top = dir / "top";
+    test::writeFile(top + "/file", "12345");
+    test::makeDirs(top + "/sub");
+    test::writeFile(dir / "elsewhere/g", "123");
+    ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), (top + "/dirlink").c_str()), 0);
+    checkFolderEntries(top);
+    // A link to a file where a folder or a copy goes.
+    ASSERT_EQ(::symlink((top + "/file").c_str(), (top + "/filelink").c_str()), 0);
+    BackupFolder folder;
+    ASSERT_EQ(folder.open(top), 0);
+    BackupFolder below;
+    EXPECT_EQ(below.openBelow(folder, "filelink"), kLinkRefusal);
+    EXPECT_EQ(lookInFolder(folder, "filelink").target, BackupTarget::Link);
+    NewCopy over;
+    EXPECT_FALSE(over.openInPlace(folder, "filelink"));
+    EXPECT_EQ(test::readFile(top + "/file"), "12345");
+    EXPECT_EQ(test::readFile(dir / "elsewhere/g"), "123");
+}
+#else
+TEST(BackupFolder, EntriesByNameAndNoJunctionOrLinkGoneThrough)
+{
+    // The link is made by the Windows leg (top/dirlink -> ../elsewhere): Wine
+    // cannot make one, and shows a link to a file as the plain file.
+    const char* drive = std::getenv("ARVENTO_TEST_LINKS");
+    if (!drive || !*drive)
+        GTEST_SKIP() << "no drive with links (the Windows leg makes one)";
+    const std::string base = std::string(drive) + "\\folder-links\\";
+    // What an earlier run of the test made (the links stay).
+    test::removeTree(base + "top\\new");
+    test::removeTree(base + "top\\sub");
+    test::writeFile(base + "top\\file", "12345");
+    test::makeDirs(base + "top\\sub");
+    test::writeFile(base + "elsewhere\\g", "123");
+    checkFolderEntries(base + "top");
+    EXPECT_EQ(test::namesIn(base + "elsewhere"), std::vector<std::string> {"g"});
+}
+#endif
 
 TEST(BackupTarget, KindOfWhatStandsAtThePath)
 {

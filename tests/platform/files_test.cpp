@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,30 @@ TEST(FileInfoReader, BelowALinkFreeRootNoLinkIsFollowed)
         EXPECT_EQ(reader->read(dir / "root/linked/g").size, reader == &free ? -1 : 3);
         EXPECT_EQ(reader->read(dir / "root/g").size, reader == &free ? -1 : 3);
         EXPECT_EQ(reader->read(dir / "elsewhere/g").size, 3); // outside the root
+    }
+}
+#else
+TEST(FileInfoReader, BelowALinkFreeRootNoJunctionOrLinkIsFollowed)
+{
+    // The links are made by the Windows leg (root -> real/root, real/root/linked
+    // -> ../../elsewhere): Wine cannot make one, and shows a link to a file
+    // as the plain file, so only a linked folder is tried here.
+    const char* drive = std::getenv("ARVENTO_TEST_LINKS");
+    if (!drive || !*drive)
+        GTEST_SKIP() << "no drive with links (the Windows leg makes one)";
+    const std::string top = std::string(drive) + "\\reader\\";
+    test::writeFile(top + "real\\root\\f", "12345");
+    test::writeFile(top + "elsewhere\\g", "123");
+    test::writeFile(top + "real\\root\\sub\\h", "1");
+    platform::FileInfoReader free(top + "root\\");
+    platform::FileInfoReader plain;
+    for (auto* reader : {&free, &plain}) {
+        SCOPED_TRACE(reader == &free ? "link-free" : "plain");
+        EXPECT_EQ(reader->read(top + "root\\f").size, 5);
+        EXPECT_EQ(reader->read(top + "root\\sub\\h").size, 1);
+        EXPECT_EQ(reader->read(top + "root\\linked\\g").size, reader == &free ? -1 : 3);
+        EXPECT_EQ(reader->read(top + "root\\f").size, 5); // back above the link
+        EXPECT_EQ(reader->read(top + "elsewhere\\g").size, 3); // outside the root
     }
 }
 #endif

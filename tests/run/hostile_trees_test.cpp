@@ -1,27 +1,38 @@
 // Trees that try a backup tool: links where copies go, private files, folders
 // that cannot be read, paths too long to name, links inside the source, a
 // read-only drive. For each: what the backup holds, the set's status and why,
-// and the run report's lines. Each case runs in a child process of its own,
-// as another user where it needs one (root reads everything), or with a
-// private mount.
+// and the run report's lines. On POSIX each case runs in a child process of
+// its own, as another user where it needs one (root reads everything), or
+// with a private mount; on Windows the cases with links run on the links the
+// Windows leg makes (see the Windows half below).
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#include <cstdlib>
+#include <deque>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 #include "platform/files.h"
+#include "run/run_control.h"
 #include "run/run_session.h"
+#include "scan/tree_walk.h"
 #include "status/set_status.h"
-#include "support/child_process.h"
-#include "support/deep_path.h"
 #include "support/mailbox_reader.h"
 #include "support/set_files.h"
 #include "support/temp_dir.h"
+#ifndef _WIN32
+#include "support/child_process.h"
+#include "support/deep_path.h"
+#endif
 
 namespace arvento {
 namespace {
@@ -31,45 +42,6 @@ using namespace run_event;
 const std::string kId = "C0000000-0000-0000-0000-0000000000AB";
 constexpr std::int64_t kOld = 1600000000;
 constexpr std::int64_t kNew = 1700000000;
-constexpr uid_t kNobody = 65534;
-
-struct Tree {
-    test::TempDir dir;
-    std::string src = dir / "src/Docs";
-    std::string dst = dir / "dst";
-    std::string bak = dir / "dst/Docs";
-    std::string setFile = dir / "sets/arvento.ini";
-
-    void file(const std::string& relative, const std::string& content, mode_t mode = 0644,
-              std::int64_t mtime = kNew) const
-    {
-        test::writeFile(src + "/" + relative, content);
-        test::setMtime(src + "/" + relative, mtime);
-        ::chmod((src + "/" + relative).c_str(), mode);
-    }
-    BackupSet set() const
-    {
-        BackupSet s;
-        s.id = kId;
-        s.name = "Docs";
-        s.source = src;
-        s.destination = dst;
-        s.filter = "*.*";
-        s.sub = "yes";
-        s.date = "12/15/2026 10:00:00";
-        return s;
-    }
-};
-
-std::string modeOf(const std::string& path)
-{
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
-        return "none";
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    return (S_ISLNK(st.st_mode) ? "link " : S_ISDIR(st.st_mode) ? "dir " : "file ") + std::string(text);
-}
 
 // A path as the lines show it: relative to the source, a path of kilobytes
 // by its start.
@@ -82,7 +54,7 @@ std::string relativeTo(const std::string& base, const std::string& path)
 {
     if (path == base)
         return ".";
-    return shown(path.rfind(base + "/", 0) == 0 ? path.substr(base.size() + 1) : path);
+    return shown(path.rfind(base + test::kSep, 0) == 0 ? path.substr(base.size() + 1) : path);
 }
 
 const char* differenceName(CopyDifference d)
@@ -104,13 +76,27 @@ const char* differenceName(CopyDifference d)
     return "?";
 }
 
+BackupSet docsSet(const std::string& src, const std::string& dst)
+{
+    BackupSet s;
+    s.id = kId;
+    s.name = "Docs";
+    s.source = src;
+    s.destination = dst;
+    s.filter = "*.*";
+    s.sub = "yes";
+    s.date = "12/15/2026 10:00:00";
+    return s;
+}
+
 // Lists and runs the set once, then works out its status: the lines say what
-// the report held, how the pass ended and what the status is.
-std::vector<std::string> runAndCheck(const Tree& tree)
+// the report held, how the pass ended and what the status is. Paths under
+// `top` are shown from "~".
+std::vector<std::string> runAndCheck(const BackupSet& set, const std::string& setFile, const std::string& top)
 {
     std::vector<std::string> lines;
     {
-        RunSession session(tree.set(), SetFileLocation(tree.setFile));
+        RunSession session(set, SetFileLocation(setFile));
         test::MailboxReader<RunEvent> reader(session.mailbox());
         session.StartListing();
         if (!reader.waitFor<ListingEnded>())
@@ -122,23 +108,65 @@ std::vector<std::string> runAndCheck(const Tree& tree)
             return {"pass never ended"};
         for (const RunEvent& event : reader.values())
             if (const auto* left = std::get_if<FileLeftOut>(&event))
-                lines.push_back("report " + relativeTo(tree.src, left->path) + " - " + left->reason);
+                lines.push_back("report " + relativeTo(set.source, left->path) + " - " + left->reason);
         if (!ended->error.empty()) {
             std::string error = ended->error;
-            const std::string top = tree.dir.path();
             for (std::size_t at; (at = error.find(top)) != std::string::npos;)
                 error.replace(at, top.size(), "~");
             lines.push_back("error " + error);
         }
         lines.push_back("backed up " + std::to_string(ended->filesBackedUp));
     }
-    const SetStatusReport status = ReportSetStatus(tree.set());
+    const SetStatusReport status = ReportSetStatus(set);
     std::string said = "status " + std::to_string(status.status);
     if (status.status == NotCurrent)
         said += " " + std::string(differenceName(status.changed.difference)) + " "
                 + (status.changed.path.empty() ? "." : shown(status.changed.path));
     lines.push_back(said);
     return lines;
+}
+
+// The bytes the room check counts for the set's files.
+long long bytesToWrite(const BackupSet& set)
+{
+    std::deque<std::string> files;
+    WalkFileList(set, [&files](const std::string& path) { files.push_back(path); });
+    return static_cast<long long>(BytesToWrite(files, BackupMapping(set.source, set.destination)));
+}
+
+#ifndef _WIN32
+constexpr uid_t kNobody = 65534;
+
+struct Tree {
+    test::TempDir dir;
+    std::string src = dir / "src/Docs";
+    std::string dst = dir / "dst";
+    std::string bak = dir / "dst/Docs";
+    std::string setFile = dir / "sets/arvento.ini";
+
+    void file(const std::string& relative, const std::string& content, mode_t mode = 0644,
+              std::int64_t mtime = kNew) const
+    {
+        test::writeFile(src + "/" + relative, content);
+        test::setMtime(src + "/" + relative, mtime);
+        ::chmod((src + "/" + relative).c_str(), mode);
+    }
+    BackupSet set() const { return docsSet(src, dst); }
+};
+
+std::string modeOf(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return "none";
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return (S_ISLNK(st.st_mode) ? "link " : S_ISDIR(st.st_mode) ? "dir " : "file ") + std::string(text);
+}
+
+std::vector<std::string> runAndCheck(const Tree& tree)
+{
+    return runAndCheck(tree.set(), tree.setFile, tree.dir.path());
 }
 
 // Everything below the folder, owned by the user who runs the case.
@@ -181,27 +209,30 @@ std::vector<Case> cases()
                    false,
                    {},
                    {"report sub/file.txt - a link stands in the destination", "backed up 1",
-                    "status 2 no copy sub/file.txt", "outside precious", "link kept link"},
+                    "status 2 no copy sub/file.txt", "outside precious", "link kept link", "bytes 11"},
                    [](const Tree& t) {
                        return std::vector<std::string> {"outside " + test::readFile(t.dir / "outside/file.txt"),
-                                                        "link kept " + modeOf(t.bak + "/sub").substr(0, 4)};
+                                                        "link kept " + modeOf(t.bak + "/sub").substr(0, 4),
+                                                        "bytes " + std::to_string(bytesToWrite(t.set()))};
                    }});
-    all.push_back(
-        {"a link where a copy goes, to a file just like its source",
-         [](Tree& t) {
-             // Through the link the copy would look current: it is no copy of ours.
-             t.file("a.txt", "same content");
-             test::writeFile(t.dir / "outside/a.txt", "same content");
-             test::setMtime(t.dir / "outside/a.txt", kNew);
-             test::makeDirs(t.bak);
-             ASSERT_EQ(::symlink((t.dir / "outside/a.txt").c_str(), (t.bak + "/a.txt").c_str()), 0);
-         },
-         false,
-         {},
-         {"report a.txt - a link stands in the destination", "backed up 0", "status 2 no copy a.txt", "link kept link"},
-         [](const Tree& t) {
-             return std::vector<std::string> {"link kept " + modeOf(t.bak + "/a.txt").substr(0, 4)};
-         }});
+    all.push_back({"a link where a copy goes, to a file just like its source",
+                   [](Tree& t) {
+                       // Through the link the copy would look current: it is no copy of ours.
+                       t.file("a.txt", "same content");
+                       test::writeFile(t.dir / "outside/a.txt", "same content");
+                       test::setMtime(t.dir / "outside/a.txt", kNew);
+                       test::makeDirs(t.bak);
+                       ASSERT_EQ(::symlink((t.dir / "outside/a.txt").c_str(), (t.bak + "/a.txt").c_str()), 0);
+                   },
+                   false,
+                   {},
+                   {"report a.txt - a link stands in the destination", "backed up 0", "status 2 no copy a.txt",
+                    "link kept link", "bytes 12"},
+                   [](const Tree& t) {
+                       // The room check counts it too: through the link it would look current.
+                       return std::vector<std::string> {"link kept " + modeOf(t.bak + "/a.txt").substr(0, 4),
+                                                        "bytes " + std::to_string(bytesToWrite(t.set()))};
+                   }});
     all.push_back({"private, shared and runnable files and folders keep their modes",
                    [](Tree& t) {
                        t.file("private.txt", "p", 0600);
@@ -361,6 +392,77 @@ TEST(HostileTrees, EachTreeGivesItsBackupStatusAndReport)
     }
 }
 
+#else
+// Under Wine a program cannot make a link (CreateSymbolicLinkA does nothing,
+// FSCTL_SET_REPARSE_POINT is refused): the Windows leg makes Unix symbolic
+// links to folders on the drive named by ARVENTO_TEST_LINKS, which Wine shows
+// as reparse points, each case in a folder of its own. Wine shows a link to a
+// file as the plain file, so a link where a copy goes is not expressed here.
+struct LinkCase {
+    const char* name;
+    const char* folder; // on the links drive
+    // The files the case writes, relative to its folder, with their content
+    // and time.
+    std::vector<std::tuple<const char*, const char*, std::int64_t>> files;
+    std::vector<std::string> expected;
+    // Files whose content follows the lines ("none": no file there).
+    std::vector<std::pair<const char*, const char*>> looks;
+};
+
+TEST(HostileTrees, LinksOnWindowsGiveTheirBackupStatusAndReport)
+{
+    const char* drive = std::getenv("ARVENTO_TEST_LINKS");
+    if (!drive || !*drive)
+        GTEST_SKIP() << "no drive with links (the Windows leg makes one)";
+    const std::vector<LinkCase> cases = {
+        {"a link where a backup folder goes, to a copy just like its source",
+         // dst/Docs/sub -> ../../outside
+         "backup-folder",
+         {{"src/Docs/top.txt", "top", kNew},
+          {"src/Docs/sub/file.txt", "new content", kNew},
+          {"src/Docs/sub/same.txt", "same", kNew},
+          {"outside/file.txt", "precious", kOld},
+          {"outside/same.txt", "same", kNew}},
+         {"report sub\\file.txt - a link stands in the destination",
+          "report sub\\same.txt - a link stands in the destination", "backed up 1", "status 2 no copy sub\\file.txt",
+          "bytes 15"},
+         {{"outside/file.txt", "precious"}, {"dst/Docs/top.txt", "top"}}},
+        {"links to folders inside and outside the source, a loop, and the backup",
+         // src/Docs/alias -> real, src/Docs/photos -> ../../photos,
+         // src/Docs/real/up -> .., src/Docs/mirror -> ../../dst/Docs (the
+         // backup root, once the run made it: the status walk never enters it)
+         "source-links",
+         {{"src/Docs/real/r.txt", "r", kNew}, {"photos/p.jpg", "photo", kNew}},
+         {"backed up 3", "status 3", "bytes 0"},
+         {{"dst/Docs/real/r.txt", "r"},
+          {"dst/Docs/alias/r.txt", "r"},
+          {"dst/Docs/photos/p.jpg", "photo"},
+          {"dst/Docs/real/up/r.txt", "none"},
+          {"dst/Docs/mirror/real/r.txt", "none"}}},
+    };
+    test::TempDir sets;
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string top = std::string(drive) + "\\" + c.folder;
+        for (const auto& [file, content, time] : c.files) {
+            test::writeFile(top + "\\" + test::native(file), content);
+            test::setMtime(top + "\\" + test::native(file), time);
+        }
+        const BackupSet set = docsSet(top + "\\src\\Docs", top + "\\dst");
+        const std::string setFile = sets / (std::string(c.folder) + ".ini");
+        test::writeFile(setFile, test::setSection(kId, test::SetKeys("Docs", set.source, set.destination)));
+        std::vector<std::string> lines = runAndCheck(set, setFile, top);
+        lines.push_back("bytes " + std::to_string(bytesToWrite(set)));
+        std::vector<std::string> expected = c.expected;
+        for (const auto& [look, content] : c.looks) {
+            const std::string path = top + "\\" + test::native(look);
+            lines.push_back(std::string(look) + " " + (platform::fileExists(path) ? test::readFile(path) : "none"));
+            expected.push_back(std::string(look) + " " + content);
+        }
+        EXPECT_EQ(lines, expected);
+    }
+}
+#endif
+
 } // namespace
 } // namespace arvento
-#endif

@@ -86,3 +86,5 @@ cd "$root"
 stop_wine
 echo "Driving the Windows windows under Wine ..."
 ARVENTO_WIN_BUILD=$work bash scripts/windows-drive.sh
+echo "Driving arvento.exe's main window under Wine ..."
+ARVENTO_WIN_BUILD=$work bash scripts/windows-drive-main.sh

@@ -143,6 +143,8 @@ TEST(BackupFolder, EntriesByNameAndNoJunctionOrLinkGoneThrough)
     test::writeFile(base + "elsewhere\\g", "123");
     checkFolderEntries(base + "top");
     EXPECT_EQ(test::namesIn(base + "elsewhere"), std::vector<std::string> {"g"});
+}
+#endif
 
 TEST(SourceFile, ReadWholeGivesTheBytesItHadWhenOpenedAndLetsGoOfTheFile)
 {

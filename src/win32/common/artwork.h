@@ -8,9 +8,6 @@ namespace arvento::win32 {
 
 // The icon resource id at width x height screen pixels; the caller destroys it.
 HICON LoadIconSized(int id, int width, int height);
-// The icon drawn into a 32-bit bitmap with its transparency (premultiplied),
-// as menus show item pictures; the caller deletes it.
-HBITMAP IconBitmap(HICON icon, int width, int height);
 // The banner picture for the screen's scale; the caller deletes it.
 HBITMAP LoadBanner(int scaledWidth);
 

@@ -7,7 +7,7 @@
 
 #include "platform/files.h"
 #include "sets/profile_file.h"
-#include "win32/common/at_exit.h"
+#include "platform/at_exit.h"
 #include "win32/common/error_guard.h"
 #include "win32/common/layout.h"
 #include "win32/common/message_loop.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "win32/common/at_exit.h"
+#include "platform/at_exit.h"
 
 namespace arvento::win32 {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "present/help_text.h"
-#include "win32/common/at_exit.h"
+#include "platform/at_exit.h"
 #include "win32/common/layout.h"
 #include "win32/common/message_loop.h"
 #include "win32/common/resource.h"

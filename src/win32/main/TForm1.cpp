@@ -11,7 +11,7 @@
 #include "status/status_check.h"
 #include "win32/common/app_title.h"
 #include "win32/common/artwork.h"
-#include "win32/common/at_exit.h"
+#include "platform/at_exit.h"
 #include "win32/common/dialogs.h"
 #include "win32/common/error_guard.h"
 #include "win32/common/layout.h"
@@ -25,7 +25,7 @@ constexpr const char* kClassName = "TForm1";
 constexpr const char* kPositionKey = "Software\\Arvento";
 // Fills the list once the window is up and painted.
 constexpr UINT kFirstActivation = WM_APP + 20;
-constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 // Where the banner's band goes on below the picture.
 constexpr COLORREF kBannerBand = RGB(0x0B, 0x23, 0x43);
@@ -89,9 +89,9 @@ TForm1::~TForm1()
         ::DestroyWindow(hwnd_);
     if (PopupMenu1)
         ::DestroyMenu(PopupMenu1);
-    for (HBITMAP b : ImageList3)
-        if (b)
-            ::DeleteObject(b);
+    for (HICON i : ImageList3)
+        if (i)
+            ::DestroyIcon(i);
     for (HICON i : buttonIcons_)
         if (i)
             ::DestroyIcon(i);
@@ -167,11 +167,21 @@ void TForm1::FormCreate()
         tool.lpszText = const_cast<char*>(hints[i]);
         ::SendMessageA(tooltips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
     }
+    // A row's reason for its status as the list's tooltip, asked for when it
+    // shows (TTN_GETDISPINFO); a new row under the mouse takes the old one down.
+    TTTOOLINFOA listTool {};
+    listTool.cbSize = sizeof(listTool);
+    listTool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    listTool.hwnd = hwnd_;
+    listTool.uId = reinterpret_cast<UINT_PTR>(ListView1);
+    listTool.lpszText = LPSTR_TEXTCALLBACKA;
+    ::SendMessageA(tooltips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&listTool));
+    ::SendMessageA(tooltips_, TTM_SETMAXTIPWIDTH, 0, Scaled(400));
+    ::SetWindowSubclass(ListView1, &TForm1::listProc, 1, reinterpret_cast<DWORD_PTR>(this));
 
     // The list: report view, whole rows, grid lines, one row at most, no
     // sorting, no editing; a row's reason as its tooltip.
-    ListView_SetExtendedListViewStyle(ListView1,
-                                      LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_DOUBLEBUFFER);
+    ListView_SetExtendedListViewStyle(ListView1, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     const char* columns[] = {"Set name", "Last run"};
     for (int i = 0; i < 2; ++i) {
         LVCOLUMNA column {};
@@ -192,11 +202,8 @@ void TForm1::FormCreate()
 
     // The context menu; every item is always enabled.
     const int menuIcons[] = {IDI_MENU_RUN, IDI_MENU_ADD, IDI_MENU_EDIT, IDI_MENU_REMOVE, IDI_MENU_EXPLORE};
-    for (int i = 0; i < 5; ++i) {
-        HICON menuIcon = LoadIconSized(menuIcons[i], icon, icon);
-        ImageList3[i] = IconBitmap(menuIcon, icon, icon);
-        ::DestroyIcon(menuIcon);
-    }
+    for (int i = 0; i < 5; ++i)
+        ImageList3[i] = LoadIconSized(menuIcons[i], icon, icon);
     PopupMenu1 = ::CreatePopupMenu();
     const struct {
         int id;
@@ -220,10 +227,12 @@ void TForm1::FormCreate()
             info.fMask = MIIM_FTYPE;
             info.fType = MFT_SEPARATOR;
         } else {
-            info.fMask = MIIM_ID | MIIM_STRING | MIIM_BITMAP;
+            // The picture is drawn by the window (WM_DRAWITEM), with its transparency.
+            info.fMask = MIIM_ID | MIIM_STRING | MIIM_BITMAP | MIIM_DATA;
             info.wID = static_cast<UINT>(item.id);
             info.dwTypeData = const_cast<char*>(item.caption);
-            info.hbmpItem = ImageList3[static_cast<std::size_t>(item.picture)];
+            info.hbmpItem = HBMMENU_CALLBACK;
+            info.dwItemData = static_cast<ULONG_PTR>(item.picture);
         }
         ::InsertMenuItemA(PopupMenu1, position++, TRUE, &info);
     }
@@ -614,8 +623,26 @@ LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam)
         info->ptMinTrackSize = POINT {minFrame_.cx, minFrame_.cy};
         return 0;
     }
+    case WM_MEASUREITEM: {
+        auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        if (item->CtlType == ODT_MENU) {
+            item->itemWidth = static_cast<UINT>(Scaled(16));
+            item->itemHeight = static_cast<UINT>(Scaled(16));
+            return TRUE;
+        }
+        break;
+    }
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item->CtlType == ODT_MENU) {
+            if (item->itemData < ImageList3.size()) {
+                const int size = Scaled(16);
+                const RECT& r = item->rcItem;
+                ::DrawIconEx(item->hDC, r.left + (r.right - r.left - size) / 2, r.top + (r.bottom - r.top - size) / 2,
+                             ImageList3[item->itemData], size, size, 0, nullptr, DI_NORMAL);
+            }
+            return TRUE;
+        }
         if (item->hwndItem == Image1 || item->hwndItem == Image2) {
             drawPicture(*item);
             return TRUE;
@@ -698,6 +725,16 @@ LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT TForm1::notify(const NMHDR& header)
 {
+    if (header.hwndFrom == tooltips_ && header.code == TTN_GETDISPINFOA) {
+        auto& tip = const_cast<NMTTDISPINFOA&>(reinterpret_cast<const NMTTDISPINFOA&>(header));
+        if (tip.hdr.idFrom == reinterpret_cast<UINT_PTR>(ListView1)) {
+            tipText_ = tipRow_ >= 0 && tipRow_ < static_cast<int>(rows_.size())
+                           ? rows_[static_cast<std::size_t>(tipRow_)].reason
+                           : std::string();
+            tip.lpszText = const_cast<char*>(tipText_.c_str());
+        }
+        return 0;
+    }
     if (header.hwndFrom != ListView1)
         return 0;
     switch (header.code) {
@@ -713,26 +750,26 @@ LRESULT TForm1::notify(const NMHDR& header)
             Guard(hwnd_, [&] { ListView1KeyDown(key.wVKey); });
         return 0;
     }
-    case LVN_GETINFOTIPA: {
-        auto& tip = const_cast<NMLVGETINFOTIPA&>(reinterpret_cast<const NMLVGETINFOTIPA&>(header));
-        if (tip.iItem >= 0 && tip.iItem < static_cast<int>(rows_.size()) && tip.pszText && tip.cchTextMax > 0)
-            lstrcpynA(tip.pszText, rows_[static_cast<std::size_t>(tip.iItem)].reason.c_str(), tip.cchTextMax);
-        return 0;
-    }
-    case LVN_GETINFOTIPW: {
-        auto& tip = const_cast<NMLVGETINFOTIPW&>(reinterpret_cast<const NMLVGETINFOTIPW&>(header));
-        if (tip.iItem >= 0 && tip.iItem < static_cast<int>(rows_.size()) && tip.pszText && tip.cchTextMax > 0) {
-            const std::string& reason = rows_[static_cast<std::size_t>(tip.iItem)].reason;
-            const int n = ::MultiByteToWideChar(CP_UTF8, 0, reason.c_str(), -1, tip.pszText, tip.cchTextMax);
-            if (n == 0)
-                tip.pszText[0] = L'\0';
-            tip.pszText[tip.cchTextMax - 1] = L'\0';
-        }
-        return 0;
-    }
     default:
         return 0;
     }
+}
+
+LRESULT CALLBACK TForm1::listProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    auto* self = reinterpret_cast<TForm1*>(data);
+    if (message == WM_MOUSEMOVE) {
+        LVHITTESTINFO hit {};
+        hit.pt = POINT {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const int row = ListView_SubItemHitTest(list, &hit);
+        if (row != self->tipRow_) {
+            self->tipRow_ = row;
+            ::SendMessageA(self->tooltips_, TTM_POP, 0, 0);
+        }
+    } else if (message == WM_NCDESTROY) {
+        ::RemoveWindowSubclass(list, &TForm1::listProc, 1);
+    }
+    return ::DefSubclassProc(list, message, wParam, lParam);
 }
 
 void TForm1::ListView1KeyDown(WORD key)

@@ -83,6 +83,8 @@ private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT notify(const NMHDR& header);
+    static LRESULT CALLBACK listProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                     DWORD_PTR data);
     void command(int id);
 
     void FormCreate();
@@ -125,11 +127,14 @@ private:
     HWND tooltips_ = nullptr;
     HMENU PopupMenu1 = nullptr;
     HIMAGELIST ImageList1 = nullptr;
-    std::array<HBITMAP, 5> ImageList3 {};
+    std::array<HICON, 5> ImageList3 {};
     std::array<HICON, 4> buttonIcons_ {}; // BitBtn1, BitBtn3, BitBtn4, Image2
     HBITMAP banner_ = nullptr;
     HFONT font_ = nullptr;
     std::vector<Row> rows_;
+    // The row under the mouse, whose reason the list's tooltip shows.
+    int tipRow_ = -1;
+    std::string tipText_;
     SIZE minFrame_ {};
     int label1Width_ = 109;
     int lastRunLeftOut_ = 0;

@@ -9,7 +9,7 @@
 #include "present/run_checks.h"
 #include "present/status_text.h"
 #include "sets/profile_file.h"
-#include "win32/common/at_exit.h"
+#include "platform/at_exit.h"
 #include "win32/common/dialogs.h"
 #include "win32/common/layout.h"
 #include "win32/editor/TForm2.h"
@@ -49,8 +49,7 @@ std::optional<std::pair<bool, bool>> TForm1::DirectoriesExist(const BackupSet& s
 
 bool TForm1::OpenRunWindow(int row, const BackupSet& set)
 {
-    // The set's run lock is the command's (present::RunSelectedSet holds it
-    // while this window is open); taking it again here would find it taken.
+    // The set's run lock is the caller's (present::RunSelectedSet, RunAllSets).
     RunRequest request;
     request.set = set;
     request.caption = rowCaption(row);

@@ -12,7 +12,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=${ARVENTO_WIN_BUILD:-$root/build-win}
 build=$work/build
-. "$root/scripts/x_session.sh"
+. "$root/tests/support/x_session.sh"
 export WINEPREFIX=$work/wineprefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 drive=$work/drive-main
 shots=$work/shots-main

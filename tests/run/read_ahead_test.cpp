@@ -338,6 +338,10 @@ private:
 
 TEST(ReadAhead, APassReadingAheadDoesAndPostsWhatAPlainPassDoes)
 {
+    // Where files keep no stamps a prefetched file could not be proven the
+    // same, so passes read nothing ahead there.
+    if (!platform::kFileStampsKnown)
+        GTEST_SKIP() << "no file stamps on this platform: nothing is read ahead";
     const std::vector<Entry> tree = smallFiles("a", 12, 100) + smallFiles("b", 10, 3000)
                                     + std::vector<Entry> {{"b/empty.txt", 0}, {"big.bin", 60000}, {"c/d/e.txt", 5}};
     const std::vector<Case> cases = {

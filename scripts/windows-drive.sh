@@ -3,7 +3,7 @@
 # display (Xvfb + openbox): the message boxes' tests; the run window opened on
 # a set by its test host, listed, run (a newer backup copy answered with Yes
 # to All) and closed; then arvento.exe itself: its list with the sets' status
-# icons, Run set, Add set's editor with typed paths (left with Cancel), Remove
+# icons, Run set, Add set through the editor with typed paths, Remove
 # set, and Alt+F4. Every wait is on the windows' state, read from inside the prefix by
 # the probe of the test tree, or on a window's title. Screenshots of each step
 # are left in <build>/shots. Called by scripts/windows-leg.sh once the Windows build and
@@ -184,18 +184,27 @@ expect "Add set did not open the editor" window "Add Set"
 activate "Add Set"
 shot 7-editor
 xdotool type --delay 10 "$(windows_path "$drive/home/Music")"
-key Tab Tab
+# The source's picker (Tab to "...", Space), left with Escape: the set is
+# named after the typed source folder, confirmed or not.
+key Tab space
+expect "the source picker did not open" window "Browse for Folder"
+shot 7-source-picker
+activate "Browse for Folder"
+key Escape
+expect "Escape did not close the source picker" gone "Browse for Folder"
+activate "Add Set"
+key Tab
 xdotool type --delay 10 "$(windows_path "$dst")"
 key Tab Tab
 key y
 key Tab
 xdotool type --delay 30 '*.*'
 shot 8-editor-filled
-# OK does not close the editor under this drive yet (the fields above are
-# typed and shown); Cancel (Alt+C) leaves without a new set.
-key alt+c
-expect "Cancel did not close the editor" gone "Add Set"
-expect "Cancel added a set" count "$main" $list 1
+# OK (Alt+O) writes the set and rebuilds the list.
+key alt+o
+expect "OK did not close the editor" gone "Add Set"
+expect "OK added no set" count "$main" $list 2
+grep -q '^setname=Music' "$prog/arvento.ini" || fail "the added set is not in the set file"
 
 # Remove set: the row, Delete, Yes.
 expect "the main window stays busy after Add set" text "$main" $group Sets
@@ -207,8 +216,9 @@ expect "Remove set did not ask" window Information
 shot 9-remove-question
 activate Information
 key alt+y
-expect "the row was not removed" count "$main" $list 0
+expect "the row was not removed" count "$main" $list 1
 grep -q '^setname=Docs' "$prog/arvento.ini" && fail "the removed set is still in the set file"
+grep -q '^setname=Music' "$prog/arvento.ini" || fail "Remove set took the other set too"
 shot 10-main-after-remove
 
 # Alt+F4 ends the program.
@@ -218,4 +228,4 @@ key alt+F4
 expect "Alt+F4 did not close the main window" gone "$main"
 wait "$host_pid" || fail "arvento.exe ended with a failure: $(cat "$drive/program.log")"
 host_pid=
-echo "arvento.exe under Wine: listed, ran a set, filled the editor, removed the set, ended; screenshots in $shots"
+echo "arvento.exe under Wine: listed, ran a set, added a set through the editor, removed a set, ended; screenshots in $shots"

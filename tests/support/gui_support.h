@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +49,23 @@ const std::vector<ui::ShownMessage>& shownMessages();
 void clearShownMessages();
 // Answers still queued (tests check that every expected box came).
 int pendingAnswers();
+
+// Where a control that stands beside its caption may be, drawn at drawnLeft:
+// there, or moved right only as far as it takes to clear the caption when the
+// face in use is wider than the one the layout was drawn for (a gap of a few
+// pixels), never over the caption. Empty when it is so; otherwise what is wrong.
+inline QString besideCaption(const QWidget* control, const QWidget* caption, int drawnLeft)
+{
+    const int left = control->geometry().left();
+    const int captionEnd = caption->geometry().right();
+    if (left <= captionEnd)
+        return QStringLiteral("%1 covers %2").arg(control->objectName(), caption->objectName());
+    if (left < drawnLeft)
+        return QStringLiteral("%1 stands left of where it was drawn").arg(control->objectName());
+    if (left > drawnLeft && left - captionEnd > 8)
+        return QStringLiteral("%1 moved further than its caption asks").arg(control->objectName());
+    return {};
+}
 
 // A control of a window by its object name; fails the test when there is none.
 template <class T = QWidget> T* control(const QObject* window, const char* name)

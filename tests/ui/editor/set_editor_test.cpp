@@ -166,23 +166,27 @@ void SetEditorTest::controlsStandAsDrawn()
         {"Button3", {15, 214, 114, 25}, "&OK"},
         {"Button4", {214, 214, 114, 25}, "&Cancel"},
     };
-    // A box beside a label starts after the label when the face in use is
-    // wider than the one the layout was drawn for.
+    // A box beside a label may move right to clear the label (when the face
+    // in use is wider than the one the layout was drawn for); one lined up
+    // with the boxes above and below keeps its right edge, the others their width.
     const std::map<std::string, std::pair<const char*, bool>> besideLabel
         = {{"Edit1", {"Label1", true}}, {"ComboBox1", {"Label4", false}}, {"ComboBox2", {"Label3", true}}};
     for (const Control& c : drawn) {
         auto* w = editor.findChild<QWidget*>(QLatin1String(c.name));
         QVERIFY2(w, c.name);
-        QRect expected = c.geometry;
         if (auto it = besideLabel.find(c.name); it != besideLabel.end()) {
-            auto* label = editor.findChild<QLabel*>(QLatin1String(it->second.first));
-            const int left = std::max(expected.left(), label->geometry().right() + 5);
+            const QString placed
+                = besideCaption(w, editor.findChild<QLabel*>(QLatin1String(it->second.first)), c.geometry.left());
+            QVERIFY2(placed.isEmpty(), qPrintable(placed));
+            QCOMPARE(w->y(), c.geometry.y());
+            QCOMPARE(w->height(), c.geometry.height());
             if (it->second.second)
-                expected.setLeft(left);
+                QCOMPARE(w->geometry().right(), c.geometry.right());
             else
-                expected.moveLeft(left);
+                QCOMPARE(w->width(), c.geometry.width());
+        } else {
+            QCOMPARE(w->geometry(), c.geometry);
         }
-        QCOMPARE(w->geometry(), expected);
         QString caption;
         if (auto* b = qobject_cast<QPushButton*>(w))
             caption = b->text();

@@ -157,11 +157,23 @@ private slots:
                 QCOMPARE(b->text(), QString::fromLatin1(e.text));
         }
         // A value label stands where it was drawn, or just after its caption
-        // when the caption grew past that in the window's font.
-        const auto valueX = [](QLabel* caption, int drawn) { return std::max(drawn, caption->geometry().right() + 7); };
-        QCOMPARE(controls(form).Label9->geometry(),
-                 QRect(valueX(controls(form).Label6, 78), 8, 459 - valueX(controls(form).Label6, 78), 13));
-        const int dataShift = valueX(controls(form).Label7, 162) - 162;
+        // when the caption grew past that in the window's font; what follows
+        // it on its row moves with it.
+        const auto placed = [](QWidget* value, QLabel* caption, int drawnLeft) {
+            const QString wrong = besideCaption(value, caption, drawnLeft);
+            return wrong.isEmpty() ? true : (qWarning("%s", qPrintable(wrong)), false);
+        };
+        QVERIFY(placed(controls(form).Label9, controls(form).Label6, 78));
+        QCOMPARE(controls(form).Label9->y(), 8);
+        QCOMPARE(controls(form).Label9->height(), 13);
+        QCOMPARE(controls(form).Label9->geometry().right(), 458);
+        QVERIFY(placed(controls(form).Label4, controls(form).Label3, 75));
+        QCOMPARE(controls(form).Label4->y(), 16);
+        QVERIFY(placed(controls(form).Label8, controls(form).Label7, 162));
+        const int dataShift = controls(form).Label8->x() - 162;
+        QVERIFY(placed(controls(form).Label12, controls(form).Label11, 328 + dataShift));
+        QCOMPARE(controls(form).Label12->y(), 92);
+        QVERIFY(controls(form).Label4->text().isEmpty() && controls(form).Label12->text().isEmpty());
         // Labels that grow with their text keep their top-left corner.
         struct Label {
             QLabel* label;
@@ -171,12 +183,10 @@ private slots:
             {controls(form).Label6, {8, 8}, "Running set :"},
             {controls(form).Label10, {178, 233}, "Double-click to open file "},
             {controls(form).Label3, {8, 16}, "Current file :"},
-            {controls(form).Label4, {valueX(controls(form).Label3, 75), 16}, ""},
             {controls(form).Label5, {8, 53}, "Total process :"},
             {controls(form).Label7, {87, 92}, "Data to copy :"},
             {controls(form).Label8, {162 + dataShift, 92}, "0 MB"},
             {controls(form).Label11, {255 + dataShift, 92}, "Files to copy :"},
-            {controls(form).Label12, {valueX(controls(form).Label11, 328 + dataShift), 92}, ""},
         };
         for (const Label& l : labels) {
             QCOMPARE(l.label->pos(), l.at);

@@ -27,14 +27,14 @@ MessageBoxHook& boxHook()
     return hook;
 }
 
-struct ButtonSpec {
+struct ButtonKind {
     MsgButton button;
     const char* caption;
     ModalResult result;
 };
 
 // The order in which buttons stand, whatever order they were asked for in.
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonKind kButtons[] = {
     {mbYes, "&Yes", mrYes},
     {mbNo, "&No", mrNo},
     {mbOK, "OK", mrOk},

@@ -22,7 +22,7 @@ MessageBoxHook& boxHook()
     return hook;
 }
 
-struct ButtonSpec {
+struct ButtonKind {
     MsgButton button;
     const wchar_t* caption;
     ModalResult result;
@@ -32,7 +32,7 @@ struct ButtonSpec {
 
 // The order in which buttons stand, whatever order they were asked for in.
 // A button's identifier is its result (mrOk and mrCancel are IDOK and IDCANCEL).
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonKind kButtons[] = {
     {mbYes, L"&Yes", mrYes, false},
     {mbNo, L"&No", mrNo, false},
     {mbOK, L"OK", mrOk, false},
@@ -191,20 +191,20 @@ void layOut(HWND dialog, Box& box)
 
     // The buttons: at least 75 pixels wide, 8 apart, centred.
     struct Placed {
-        const ButtonSpec* spec;
+        const ButtonKind* kind;
         int width;
     };
     std::vector<Placed> row;
     const int buttonHeight = scaled(23, dpi);
     const int gap = scaled(8, dpi);
     int rowWidth = 0;
-    for (const auto& spec : kButtons) {
-        if (!(box.buttons & spec.button))
+    for (const auto& kind : kButtons) {
+        if (!(box.buttons & kind.button))
             continue;
         const int width
-            = std::max<int>(scaled(75, dpi), buttonTextExtent(dialog, box.font, spec.caption).cx + scaled(16, dpi));
+            = std::max<int>(scaled(75, dpi), buttonTextExtent(dialog, box.font, kind.caption).cx + scaled(16, dpi));
         rowWidth += (row.empty() ? 0 : gap) + width;
-        row.push_back({&spec, width});
+        row.push_back({&kind, width});
     }
     const int clientWidth = std::max(left + textWidth + margin, rowWidth + 2 * margin);
     const int buttonTop = margin + bodyHeight + spacing;
@@ -213,12 +213,12 @@ void layOut(HWND dialog, Box& box)
     int x = (clientWidth - rowWidth) / 2;
     HWND focus = nullptr;
     for (const Placed& placed : row) {
-        const bool isDefault = placed.spec->result == def;
+        const bool isDefault = placed.kind->result == def;
         HWND button
-            = CreateWindowExW(0, L"BUTTON", placed.spec->caption,
+            = CreateWindowExW(0, L"BUTTON", placed.kind->caption,
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), x,
                               buttonTop, placed.width, buttonHeight, dialog,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(placed.spec->result)), instance, nullptr);
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(placed.kind->result)), instance, nullptr);
         SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(box.font), FALSE);
         if (isDefault)
             focus = button;
@@ -258,8 +258,8 @@ INT_PTR CALLBACK boxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
             EndDialog(dialog, escapeResult(box->buttons));
             return TRUE;
         }
-        for (const auto& spec : kButtons) {
-            if (spec.result == id && (box->buttons & spec.button)) {
+        for (const auto& kind : kButtons) {
+            if (kind.result == id && (box->buttons & kind.button)) {
                 EndDialog(dialog, id);
                 return TRUE;
             }
@@ -286,10 +286,10 @@ LRESULT CALLBACK keyFilter(int code, WPARAM wParam, LPARAM lParam)
         HWND dialog = GetAncestor(message->hwnd, GA_ROOT);
         if (dialog && GetPropW(dialog, kBoxProperty)) {
             const wint_t letter = std::towupper(static_cast<wint_t>(message->wParam));
-            for (const auto& spec : kButtons) {
-                if (!spec.forAll || !GetDlgItem(dialog, spec.result))
+            for (const auto& kind : kButtons) {
+                if (!kind.forAll || !GetDlgItem(dialog, kind.result))
                     continue;
-                const wchar_t* amp = std::wcschr(spec.caption, L'&');
+                const wchar_t* amp = std::wcschr(kind.caption, L'&');
                 if (amp && std::towupper(static_cast<wint_t>(amp[1])) == letter)
                     return TRUE;
             }

@@ -36,7 +36,7 @@ constexpr UINT_PTR kTakeTimer = 1;
 constexpr UINT_PTR kWatchTimer = 2;
 constexpr auto kTakeInterval = std::chrono::milliseconds(15);
 
-struct ControlSpec {
+struct ControlLayout {
     int id;
     const wchar_t* windowClass;
     const wchar_t* text;
@@ -49,7 +49,7 @@ struct ControlSpec {
 // are its offsets plus the box's corner (8, 249).
 constexpr int kBoxX = 8;
 constexpr int kBoxY = 249;
-const ControlSpec kControls[] = {
+const ControlLayout kControls[] = {
     {ListBox1, L"LISTBOX", L"",
      WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_NODATA | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT, 8, 27,
      456, 199},
@@ -238,15 +238,16 @@ void RunWindow::create()
     boldFont_ = CreateFontW(height8, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                             CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma");
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    for (const ControlSpec& spec : kControls) {
-        DWORD style = WS_CHILD | spec.style;
-        const bool hidden = spec.id == WaitingLabel || spec.id == ReportLabel || spec.id == ReportList;
+    for (const ControlLayout& layout : kControls) {
+        DWORD style = WS_CHILD | layout.style;
+        const bool hidden = layout.id == WaitingLabel || layout.id == ReportLabel || layout.id == ReportList;
         if (!hidden)
             style |= WS_VISIBLE;
-        HWND child = CreateWindowExW(spec.id == ReportList ? WS_EX_CLIENTEDGE : 0, spec.windowClass, spec.text, style,
-                                     scaled(spec.x), scaled(spec.y), scaled(spec.width), scaled(spec.height), window_,
-                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
-        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(spec.id == Label9 ? boldFont_ : font_), FALSE);
+        HWND child
+            = CreateWindowExW(layout.id == ReportList ? WS_EX_CLIENTEDGE : 0, layout.windowClass, layout.text, style,
+                              scaled(layout.x), scaled(layout.y), scaled(layout.width), scaled(layout.height), window_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), instance, nullptr);
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(layout.id == Label9 ? boldFont_ : font_), FALSE);
     }
     SendMessageW(control(ListBox1), LB_SETITEMHEIGHT, 0, scaled(13));
     SendMessageW(control(ProgressBar2), PBM_SETRANGE32, 0, 100);

@@ -319,12 +319,15 @@ void fixtureBig(const std::string& root)
 
 // --- measuring in the windows -------------------------------------------------
 
-// Longest time between two turns of the event loop while measuring.
+// Longest time between two turns of the event loop while measuring. The
+// loop is looked at every 2 ms, not spun: a timer that fires at every turn
+// keeps one core busy and takes it from the workers being measured.
 class GapMeter {
 public:
     GapMeter()
     {
-        timer_.setInterval(0);
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(2);
         QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
         timer_.start();
     }

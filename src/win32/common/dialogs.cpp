@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "win32/common/wide_text.h"
+#include "win32/common/window_setup.h"
 
 namespace arvento::win32 {
 
@@ -319,15 +320,8 @@ int runBox(HWND owner, const std::string& title, const std::string& text, DlgTyp
     box.x = shown.x;
     box.y = shown.y;
 
-    // An empty dialog made in memory; layOut makes its controls in pixels.
-    struct alignas(DWORD) Template {
-        DLGTEMPLATE dialog;
-        WORD menu = 0;
-        WORD windowClass = 0;
-        WORD title = 0;
-    } memory {};
-    memory.dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    memory.dialog.dwExtendedStyle = WS_EX_DLGMODALFRAME;
+    // layOut makes its controls in pixels.
+    EmptyDialogTemplate memory = EmptyDialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, WS_EX_DLGMODALFRAME);
 
     HHOOK filter = SetWindowsHookExW(WH_MSGFILTER, keyFilter, nullptr, GetCurrentThreadId());
     const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &memory.dialog, owner, boxProc,

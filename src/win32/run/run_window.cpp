@@ -613,18 +613,7 @@ void RunWindow::ShowReport(const present::RunReport& report)
 
 OverwriteAnswer RunWindow::AskOverwrite(const std::string& text)
 {
-    switch (MessageDlgPos(window_, text, DlgType::Warning, mbYes | mbNo | mbNoToAll | mbYesToAll)) {
-    case mrYes:
-        return OverwriteAnswer::Yes;
-    case mrNo:
-        return OverwriteAnswer::No;
-    case mrNoToAll:
-        return OverwriteAnswer::NoToAll;
-    case mrYesToAll:
-        return OverwriteAnswer::YesToAll;
-    default:
-        return OverwriteAnswer::Closed; // the close box
-    }
+    return present::OverwriteAnswerFor(MessageDlgPos(window_, text, DlgType::Warning, present::kOverwriteButtons));
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cwchar>
 #include <cwctype>
 #include <vector>
 
@@ -12,6 +11,10 @@
 #include "win32/common/window_setup.h"
 
 namespace arvento::win32 {
+
+// A button's control identifier is its result, so the dialog manager's own
+// IDOK and IDCANCEL (Enter, Escape) name OK and Cancel.
+static_assert(mrOk == IDOK && mrCancel == IDCANCEL && mrYes == IDYES && mrNo == IDNO);
 
 namespace {
 

@@ -19,6 +19,22 @@ RunReport RunReportFor(int filesBackedUp, const std::vector<std::string>& leftOu
     return report;
 }
 
+OverwriteAnswer OverwriteAnswerFor(int modalResult)
+{
+    switch (modalResult) {
+    case mrYes:
+        return OverwriteAnswer::Yes;
+    case mrNo:
+        return OverwriteAnswer::No;
+    case mrNoToAll:
+        return OverwriteAnswer::NoToAll;
+    case mrYesToAll:
+        return OverwriteAnswer::YesToAll;
+    default:
+        return OverwriteAnswer::Closed;
+    }
+}
+
 std::string WaitingText(const std::string& path)
 {
     return "Waiting for the drive: " + path;

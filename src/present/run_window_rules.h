@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "present/message_rules.h"
 #include "run/copy_step.h"
 #include "run/run_session.h"
 #include "sets/backup_set.h"
@@ -31,6 +32,11 @@ struct RunReport {
     std::vector<std::string> lines;
 };
 RunReport RunReportFor(int filesBackedUp, const std::vector<std::string>& leftOut);
+
+// The overwrite question's buttons, and the answer each of its results
+// means: the close box (or any other result) is Closed.
+inline constexpr MsgButtons kOverwriteButtons = mbYes | mbNo | mbNoToAll | mbYesToAll;
+OverwriteAnswer OverwriteAnswerFor(int modalResult);
 
 // "Waiting for the drive: <path>" (path as bytes).
 std::string WaitingText(const std::string& path);

@@ -238,6 +238,27 @@ TEST(RunWindowRules, TheOverwriteQuestionTakesTheViewsAnswer)
     }
 }
 
+TEST(RunWindowRules, TheOverwriteQuestionsResultsAreItsAnswers)
+{
+    EXPECT_EQ(kOverwriteButtons, mbYes | mbNo | mbNoToAll | mbYesToAll);
+    const struct Case {
+        int result;
+        OverwriteAnswer answer;
+    } cases[] = {
+        {mrYes, OverwriteAnswer::Yes},
+        {mrNo, OverwriteAnswer::No},
+        {mrNoToAll, OverwriteAnswer::NoToAll},
+        {mrYesToAll, OverwriteAnswer::YesToAll},
+        // The close box, and anything a box should never give here.
+        {kCloseBoxResult, OverwriteAnswer::Closed},
+        {mrNone, OverwriteAnswer::Closed},
+        {mrOk, OverwriteAnswer::Closed},
+        {mrAll, OverwriteAnswer::Closed},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OverwriteAnswerFor(c.result), c.answer) << c.result;
+}
+
 TEST(RunWindowRules, ADirectoryThatCannotBeMadeHaltsThePass)
 {
     Window w;

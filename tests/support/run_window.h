@@ -5,13 +5,18 @@
 // that, never for a length of time; the limits below only keep a broken
 // window from hanging the test program.
 #include <QSignalSpy>
+#include <QString>
 #include <QTest>
+#include <string>
 #include <vector>
 
 #include "support/window_controls.h"
 #include "ui/run/TForm4.h"
 
 namespace arvento::test {
+
+// The set a run-window test runs, where it has one.
+inline const std::string kRunSetId = "D0000000-0000-0000-0000-000000000001";
 
 // Milliseconds after which a listing or a pass that has not ended counts as stuck.
 inline constexpr int kRunWindowWait = 60000;
@@ -30,6 +35,16 @@ inline bool startAndWaitForPass(ui::TForm4& form)
     QSignalSpy ended(&form, &ui::TForm4::passEnded);
     controls(form).Button4->click();
     return !ended.isEmpty() || ended.wait(kRunWindowWait);
+}
+
+// Which of Start, Stop/Pause and Close are enabled: "SPC", a letter for
+// each, "-" for one disabled.
+inline QString runButtons(const ui::TForm4& form)
+{
+    return QString::fromLatin1("%1%2%3")
+        .arg(controls(form).Button4->isEnabled() ? 'S' : '-')
+        .arg(controls(form).Button1->isEnabled() ? 'P' : '-')
+        .arg(controls(form).Button3->isEnabled() ? 'C' : '-');
 }
 
 // The overall bar as the window shows each file of its passes dealt with,

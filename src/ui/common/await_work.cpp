@@ -2,7 +2,7 @@
 
 namespace arvento::ui {
 
-bool WorkWait::Wait()
+bool EventLoopWait::Wait()
 {
     finished_ = false;
     if (!cancelled_) {
@@ -15,14 +15,14 @@ bool WorkWait::Wait()
     return !cancelled_;
 }
 
-void WorkWait::Finish()
+void EventLoopWait::Finish()
 {
     finished_ = true;
     if (loop_)
         loop_->quit();
 }
 
-void WorkWait::Cancel()
+void EventLoopWait::Cancel()
 {
     cancelled_ = true;
     if (loop_)

@@ -27,70 +27,10 @@ MessageBoxHook& boxHook()
     return hook;
 }
 
-struct ButtonKind {
-    MsgButton button;
-    const char* caption;
-    ModalResult result;
-};
-
-// The order in which buttons stand, whatever order they were asked for in.
-constexpr ButtonKind kButtons[] = {
-    {mbYes, "&Yes", mrYes},
-    {mbNo, "&No", mrNo},
-    {mbOK, "OK", mrOk},
-    {mbCancel, "Cancel", mrCancel},
-    {mbAbort, "&Abort", mrAbort},
-    {mbRetry, "&Retry", mrRetry},
-    {mbIgnore, "&Ignore", mrIgnore},
-    {mbAll, "&All", mrAll},
-    {mbNoToAll, "N&o to All", mrNoToAll},
-    {mbYesToAll, "Yes to &All", mrYesToAll},
-    {mbHelp, "&Help", mrHelp},
-};
-
 QString titleFor(DlgType type)
 {
-    switch (type) {
-    case DlgType::Warning:
-        return QStringLiteral("Warning");
-    case DlgType::Error:
-        return QStringLiteral("Error");
-    case DlgType::Information:
-        return QStringLiteral("Information");
-    case DlgType::Confirmation:
-        return QStringLiteral("Confirmation");
-    case DlgType::Custom:
-        break;
-    }
-    return ApplicationTitle();
+    return QString::fromStdString(present::TitleFor(type));
 }
-
-int defaultResult(MsgButtons buttons)
-{
-    if (buttons & mbOK)
-        return mrOk;
-    if (buttons & mbYes)
-        return mrYes;
-    for (const auto& b : kButtons)
-        if (buttons & b.button)
-            return b.result;
-    return mrNone;
-}
-
-} // namespace
-
-int EscapeResult(MsgButtons buttons)
-{
-    if (buttons & mbCancel)
-        return mrCancel;
-    if (buttons & mbNo)
-        return mrNo;
-    if (buttons & mbOK)
-        return mrOk;
-    return mrCancel;
-}
-
-namespace {
 
 class MessageDialog : public QDialog {
 public:
@@ -155,10 +95,8 @@ public:
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         row->addStretch(1);
-        const int def = defaultResult(buttons);
-        for (const auto& entry : kButtons) {
-            if (!(buttons & entry.button))
-                continue;
+        const int def = present::EnterResult(buttons);
+        for (const present::ButtonKind& entry : present::ButtonsShown(buttons)) {
             auto* button = new QPushButton(QString::fromLatin1(entry.caption), this);
             button->setObjectName(QStringLiteral("button_%1").arg(int(entry.result)));
             button->setMinimumWidth(75);
@@ -166,11 +104,8 @@ public:
             connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
             // Its underlined letter answers without Alt as well; never for
             // a button that answers for every later question.
-            const QString caption = button->text();
-            const qsizetype amp = caption.indexOf(QLatin1Char('&'));
-            const bool forAll = entry.button == mbAll || entry.button == mbNoToAll || entry.button == mbYesToAll;
-            if (amp >= 0 && amp + 1 < caption.size() && !forAll)
-                letters_.push_back({caption.at(amp + 1).toUpper(), button});
+            if (const char letter = present::LetterOf(entry); letter && !entry.forAll)
+                letters_.push_back({QChar::fromLatin1(letter), button});
             if (result == def) {
                 button->setDefault(true);
                 button->setFocus();
@@ -181,7 +116,7 @@ public:
         outer->addLayout(row);
     }
 
-    void reject() override { done(mrCancel); } // the close box
+    void reject() override { done(present::kCloseBoxResult); } // the close box
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
@@ -222,8 +157,8 @@ int runBox(const QString& title, const QString& text, DlgType type, MsgButtons b
     shown.type = type;
     shown.buttons = buttons;
     shown.positioned = positioned;
-    shown.x = positioned && x >= 0 ? x : -1;
-    shown.y = positioned && y >= 0 ? y : -1;
+    shown.x = positioned ? present::RequestedCoordinate(x) : -1;
+    shown.y = positioned ? present::RequestedCoordinate(y) : -1;
 
     if (const MessageBoxHook& hook = boxHook())
         return hook(shown);
@@ -262,7 +197,7 @@ void ShowMessage(const QString& text)
 
 QString ErrorBoxText(const QString& message)
 {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+    if (!message.isEmpty() && present::WantsFullStop(message.back().unicode()))
         return message + QLatin1Char('.');
     return message;
 }

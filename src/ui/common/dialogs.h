@@ -6,46 +6,15 @@
 #include <QString>
 #include <functional>
 
+#include "present/message_rules.h"
+
 class QWidget;
 
 namespace arvento::ui {
 
-enum class DlgType { Warning, Error, Information, Confirmation, Custom };
-
-// Buttons, shown in this order whatever order they are given in.
-enum MsgButton : unsigned {
-    mbYes = 1u << 0,
-    mbNo = 1u << 1,
-    mbOK = 1u << 2,
-    mbCancel = 1u << 3,
-    mbAbort = 1u << 4,
-    mbRetry = 1u << 5,
-    mbIgnore = 1u << 6,
-    mbAll = 1u << 7,
-    mbNoToAll = 1u << 8,
-    mbYesToAll = 1u << 9,
-    mbHelp = 1u << 10,
-};
-using MsgButtons = unsigned;
-
-enum ModalResult : int {
-    mrNone = 0,
-    mrOk = 1,
-    mrCancel = 2,
-    mrAbort = 3,
-    mrRetry = 4,
-    mrIgnore = 5,
-    mrYes = 6,
-    mrNo = 7,
-    mrAll = 8,
-    mrNoToAll = 9,
-    mrYesToAll = 10,
-    mrHelp = 11,
-};
-
-// The result Escape gives a box with these buttons: Cancel when present, else
-// No, else OK.
-int EscapeResult(MsgButtons buttons);
+// The kinds, buttons (shown in a fixed order whatever order they are given
+// in), results and EscapeResult, shared with the other front end.
+using namespace present::message_boxes;
 
 // A box titled by its kind ("Warning", "Error", "Information", "Confirmation"),
 // centred on the screen. Enter chooses OK when present, else Yes; Escape

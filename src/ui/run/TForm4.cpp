@@ -360,18 +360,7 @@ void TForm4::ShowSourceGone(const std::string& text)
 
 OverwriteAnswer TForm4::AskOverwrite(const std::string& text)
 {
-    switch (MessageDlg(ShownPath(text), DlgType::Warning, mbYes | mbNo | mbNoToAll | mbYesToAll)) {
-    case mrYes:
-        return OverwriteAnswer::Yes;
-    case mrNo:
-        return OverwriteAnswer::No;
-    case mrNoToAll:
-        return OverwriteAnswer::NoToAll;
-    case mrYesToAll:
-        return OverwriteAnswer::YesToAll;
-    default:
-        return OverwriteAnswer::Closed; // the close box
-    }
+    return present::OverwriteAnswerFor(MessageDlg(ShownPath(text), DlgType::Warning, present::kOverwriteButtons));
 }
 
 void TForm4::ShowDirectoryFailed(const std::string& text)

@@ -6,7 +6,7 @@
 
 namespace arvento::win32 {
 
-bool WorkWait::Wait()
+bool MessageLoopWait::Wait()
 {
     bool finished = false;
     bool* const outer = finished_;
@@ -26,13 +26,13 @@ bool WorkWait::Wait()
     return !cancelled_;
 }
 
-void WorkWait::Finish()
+void MessageLoopWait::Finish()
 {
     if (finished_)
         *finished_ = true;
 }
 
-void WorkWait::Cancel()
+void MessageLoopWait::Cancel()
 {
     cancelled_ = true;
 }

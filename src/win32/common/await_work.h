@@ -1,49 +1,18 @@
 #pragma once
-// Work a window's command must see finished before it goes on (a status walk,
-// a look at a directory on a drive that may hang), run on a worker thread
-// while the window thread goes on taking messages in a local loop: the window
-// answers the desktop and repaints, and the command's code stays in order.
-// The window shows itself busy meanwhile, so no other command starts.
+// The Windows front end's wait for a command's work (present/work_wait.h):
+// the window thread goes on taking messages in a local loop, so the window
+// answers the desktop and repaints meanwhile.
 #include <functional>
-#include <memory>
-#include <optional>
 
-#include "platform/mailbox.h"
-#include "platform/worker.h"
+#include "present/work_wait.h"
 #include "win32/common/throttle.h"
 
 namespace arvento::win32 {
 
-// The loop a window waits in; Cancel (the window is closing) ends the wait at
-// once, and the work, should it not end, is left behind.
-class WorkWait {
+// The message loop a window waits in; Cancel (the window is closing) ends the
+// wait at once, and so does the program's end.
+class MessageLoopWait {
 public:
-    explicit WorkWait(platform::LeftBehind& leftBehind)
-        : leftBehind_(leftBehind)
-    {}
-
-    // Runs call on a worker thread and returns its result; none when the
-    // wait was cancelled first.
-    template <class T> std::optional<T> Run(std::function<T()> call)
-    {
-        auto box = std::make_shared<platform::Mailbox<T>>();
-        platform::Worker worker;
-        worker.start([box, call = std::move(call)](std::stop_token) { box->post(call()); });
-        std::optional<T> result;
-        Throttle wake([&] {
-            for (T& value : box->take())
-                result = std::move(value);
-            if (result)
-                Finish();
-        });
-        box->setWake([&wake] { wake.poke(); });
-        Wait();
-        box->setWake({});
-        if (worker.working())
-            worker.leaveBehind(leftBehind_);
-        return result;
-    }
-
     // Takes messages until Finish or Cancel; false when cancelled.
     bool Wait();
     // Ends the innermost wait.
@@ -51,10 +20,13 @@ public:
     void Cancel();
     bool Cancelled() const { return cancelled_; }
 
+    static Throttle MakeWake(std::function<void()> action) { return Throttle(std::move(action)); }
+
 private:
-    platform::LeftBehind& leftBehind_;
     bool* finished_ = nullptr; // the innermost wait's
     bool cancelled_ = false;
 };
+
+using WorkWait = present::WorkWait<MessageLoopWait>;
 
 } // namespace arvento::win32

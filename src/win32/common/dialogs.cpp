@@ -3,17 +3,20 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cwchar>
 #include <cwctype>
 #include <vector>
 
+#include "win32/common/app_title.h"
 #include "win32/common/wide_text.h"
+#include "win32/common/window_setup.h"
 
 namespace arvento::win32 {
 
-namespace {
+// A button's control identifier is its result, so the dialog manager's own
+// IDOK and IDCANCEL (Enter, Escape) name OK and Cancel.
+static_assert(mrOk == IDOK && mrCancel == IDCANCEL && mrYes == IDYES && mrNo == IDNO);
 
-constexpr const char* kApplicationTitle = "Arvento 2.3";
+namespace {
 
 // The tests' stand-in for the boxes; empty in the program.
 MessageBoxHook& boxHook()
@@ -22,76 +25,14 @@ MessageBoxHook& boxHook()
     return hook;
 }
 
-struct ButtonKind {
-    MsgButton button;
-    const wchar_t* caption;
-    ModalResult result;
-    // Answers every later question too: its letter alone does not press it.
-    bool forAll;
-};
-
-// The order in which buttons stand, whatever order they were asked for in.
-// A button's identifier is its result (mrOk and mrCancel are IDOK and IDCANCEL).
-constexpr ButtonKind kButtons[] = {
-    {mbYes, L"&Yes", mrYes, false},
-    {mbNo, L"&No", mrNo, false},
-    {mbOK, L"OK", mrOk, false},
-    {mbCancel, L"Cancel", mrCancel, false},
-    {mbAll, L"&All", mrAll, true},
-    {mbNoToAll, L"N&o to All", mrNoToAll, true},
-    {mbYesToAll, L"Yes to &All", mrYesToAll, true},
-};
-
-std::string titleFor(DlgType type)
-{
-    switch (type) {
-    case DlgType::Warning:
-        return "Warning";
-    case DlgType::Error:
-        return "Error";
-    case DlgType::Information:
-        return "Information";
-    case DlgType::Confirmation:
-        return "Confirmation";
-    case DlgType::Custom:
-        break;
-    }
-    return kApplicationTitle;
-}
-
-int defaultResult(MsgButtons buttons)
-{
-    if (buttons & mbOK)
-        return mrOk;
-    if (buttons & mbYes)
-        return mrYes;
-    for (const auto& b : kButtons)
-        if (buttons & b.button)
-            return b.result;
-    return mrNone;
-}
-
-int escapeResult(MsgButtons buttons)
-{
-    if (buttons & mbCancel)
-        return mrCancel;
-    if (buttons & mbNo)
-        return mrNo;
-    if (buttons & mbOK)
-        return mrOk;
-    return mrCancel;
-}
-
 // The box's own property: marks its window for the keyboard filter below.
 constexpr const wchar_t* kBoxProperty = L"ArventoMessageBox";
 
+// A box being shown: what it shows, its texts made wide, and its font.
 struct Box {
+    const ShownMessage& shown;
     std::wstring title;
     std::wstring text;
-    DlgType type = DlgType::Custom;
-    MsgButtons buttons = 0;
-    int x = -1;
-    int y = -1;
     HFONT font = nullptr;
 };
 
@@ -121,12 +62,12 @@ SIZE textExtent(HWND window, HFONT font, const std::wstring& text, int maxWidth,
     return SIZE {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-SIZE buttonTextExtent(HWND window, HFONT font, const wchar_t* caption)
+SIZE buttonTextExtent(HWND window, HFONT font, const std::wstring& caption)
 {
     HDC dc = GetDC(window);
     HGDIOBJ old = SelectObject(dc, font);
     RECT rect {0, 0, 0, 0};
-    DrawTextW(dc, caption, -1, &rect, DT_CALCRECT | DT_SINGLELINE);
+    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &rect, DT_CALCRECT | DT_SINGLELINE);
     SelectObject(dc, old);
     ReleaseDC(window, dc);
     return SIZE {rect.right - rect.left, rect.bottom - rect.top};
@@ -153,7 +94,7 @@ void layOut(HWND dialog, Box& box)
     int bodyHeight = 0;
 
     LPCWSTR iconId = nullptr;
-    switch (box.type) {
+    switch (box.shown.type) {
     case DlgType::Warning:
         iconId = IDI_WARNING;
         break;
@@ -191,34 +132,34 @@ void layOut(HWND dialog, Box& box)
 
     // The buttons: at least 75 pixels wide, 8 apart, centred.
     struct Placed {
-        const ButtonKind* kind;
+        present::ButtonKind kind;
+        std::wstring caption;
         int width;
     };
     std::vector<Placed> row;
     const int buttonHeight = scaled(23, dpi);
     const int gap = scaled(8, dpi);
     int rowWidth = 0;
-    for (const auto& kind : kButtons) {
-        if (!(box.buttons & kind.button))
-            continue;
+    for (const present::ButtonKind& kind : present::ButtonsShown(box.shown.buttons)) {
+        std::wstring caption = Wide(kind.caption);
         const int width
-            = std::max<int>(scaled(75, dpi), buttonTextExtent(dialog, box.font, kind.caption).cx + scaled(16, dpi));
+            = std::max<int>(scaled(75, dpi), buttonTextExtent(dialog, box.font, caption).cx + scaled(16, dpi));
         rowWidth += (row.empty() ? 0 : gap) + width;
-        row.push_back({&kind, width});
+        row.push_back({kind, std::move(caption), width});
     }
     const int clientWidth = std::max(left + textWidth + margin, rowWidth + 2 * margin);
     const int buttonTop = margin + bodyHeight + spacing;
     const int clientHeight = buttonTop + buttonHeight + bottomMargin;
-    const int def = defaultResult(box.buttons);
+    const int def = present::EnterResult(box.shown.buttons);
     int x = (clientWidth - rowWidth) / 2;
     HWND focus = nullptr;
     for (const Placed& placed : row) {
-        const bool isDefault = placed.kind->result == def;
+        const bool isDefault = placed.kind.result == def;
         HWND button
-            = CreateWindowExW(0, L"BUTTON", placed.kind->caption,
+            = CreateWindowExW(0, L"BUTTON", placed.caption.c_str(),
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), x,
                               buttonTop, placed.width, buttonHeight, dialog,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(placed.kind->result)), instance, nullptr);
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(placed.kind.result)), instance, nullptr);
         SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(box.font), FALSE);
         if (isDefault)
             focus = button;
@@ -232,8 +173,8 @@ void layOut(HWND dialog, Box& box)
                        static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
-    const int left0 = box.x >= 0 ? box.x : (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    const int top0 = box.y >= 0 ? box.y : (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    const int left0 = box.shown.x >= 0 ? box.shown.x : (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    const int top0 = box.shown.y >= 0 ? box.shown.y : (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     SetWindowPos(dialog, nullptr, left0, top0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowTextW(dialog, box.title.c_str());
     if (focus)
@@ -254,12 +195,12 @@ INT_PTR CALLBACK boxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
         const auto* box = reinterpret_cast<const Box*>(GetWindowLongPtrW(dialog, DWLP_USER));
         const int id = LOWORD(wParam);
         // Escape reaches a dialog as IDCANCEL, with or without a Cancel button.
-        if (id == IDCANCEL && !(box->buttons & mbCancel)) {
-            EndDialog(dialog, escapeResult(box->buttons));
+        if (id == IDCANCEL && !(box->shown.buttons & mbCancel)) {
+            EndDialog(dialog, EscapeResult(box->shown.buttons));
             return TRUE;
         }
-        for (const auto& kind : kButtons) {
-            if (kind.result == id && (box->buttons & kind.button)) {
+        for (const present::ButtonKind& kind : present::ButtonsShown(box->shown.buttons)) {
+            if (kind.result == id) {
                 EndDialog(dialog, id);
                 return TRUE;
             }
@@ -267,7 +208,7 @@ INT_PTR CALLBACK boxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
         return FALSE;
     }
     case WM_CLOSE: // the close box and Alt+F4
-        EndDialog(dialog, mrCancel);
+        EndDialog(dialog, present::kCloseBoxResult);
         return TRUE;
     case WM_DESTROY:
         RemovePropW(dialog, kBoxProperty);
@@ -286,11 +227,11 @@ LRESULT CALLBACK keyFilter(int code, WPARAM wParam, LPARAM lParam)
         HWND dialog = GetAncestor(message->hwnd, GA_ROOT);
         if (dialog && GetPropW(dialog, kBoxProperty)) {
             const wint_t letter = std::towupper(static_cast<wint_t>(message->wParam));
-            for (const auto& kind : kButtons) {
+            for (const present::ButtonKind& kind : present::ButtonsShown(~0u)) {
                 if (!kind.forAll || !GetDlgItem(dialog, kind.result))
                     continue;
-                const wchar_t* amp = std::wcschr(kind.caption, L'&');
-                if (amp && std::towupper(static_cast<wint_t>(amp[1])) == letter)
+                const char own = present::LetterOf(kind);
+                if (own && static_cast<wint_t>(static_cast<unsigned char>(own)) == letter)
                     return TRUE;
             }
         }
@@ -306,28 +247,15 @@ int runBox(HWND owner, const std::string& title, const std::string& text, DlgTyp
     shown.text = text;
     shown.type = type;
     shown.buttons = buttons;
-    shown.x = x >= 0 ? x : -1;
-    shown.y = y >= 0 ? y : -1;
+    shown.x = present::RequestedCoordinate(x);
+    shown.y = present::RequestedCoordinate(y);
     if (const MessageBoxHook& hook = boxHook())
         return hook(shown);
 
-    Box box;
-    box.title = Wide(title);
-    box.text = Wide(text);
-    box.type = type;
-    box.buttons = buttons;
-    box.x = shown.x;
-    box.y = shown.y;
+    Box box {shown, Wide(title), Wide(text)};
 
-    // An empty dialog made in memory; layOut makes its controls in pixels.
-    struct alignas(DWORD) Template {
-        DLGTEMPLATE dialog;
-        WORD menu = 0;
-        WORD windowClass = 0;
-        WORD title = 0;
-    } memory {};
-    memory.dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    memory.dialog.dwExtendedStyle = WS_EX_DLGMODALFRAME;
+    // layOut makes its controls in pixels.
+    EmptyDialogTemplate memory = EmptyDialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, WS_EX_DLGMODALFRAME);
 
     HHOOK filter = SetWindowsHookExW(WH_MSGFILTER, keyFilter, nullptr, GetCurrentThreadId());
     const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &memory.dialog, owner, boxProc,
@@ -336,14 +264,14 @@ int runBox(HWND owner, const std::string& title, const std::string& text, DlgTyp
         UnhookWindowsHookEx(filter);
     if (box.font && box.font != GetStockObject(DEFAULT_GUI_FONT))
         DeleteObject(box.font);
-    return result > 0 ? static_cast<int>(result) : mrCancel;
+    return result > 0 ? static_cast<int>(result) : present::kCloseBoxResult;
 }
 
 } // namespace
 
 int MessageDlgPos(HWND owner, const std::string& text, DlgType type, MsgButtons buttons, int x, int y)
 {
-    return runBox(owner, titleFor(type), text, type, buttons, x, y);
+    return runBox(owner, present::TitleFor(type), text, type, buttons, x, y);
 }
 
 void ShowMessage(HWND owner, const std::string& text)
@@ -353,12 +281,8 @@ void ShowMessage(HWND owner, const std::string& text)
 
 void ShowErrorBox(HWND owner, const std::string& text)
 {
-    // Titled with the application title but carrying the error icon; a full
-    // stop after a text whose last character sorts after it.
-    std::string shown = text;
-    if (!shown.empty() && static_cast<unsigned char>(shown.back()) > '.')
-        shown += '.';
-    runBox(owner, kApplicationTitle, shown, DlgType::Error, mbOK, -1, -1);
+    // Titled with the application title but carrying the error icon.
+    runBox(owner, kApplicationTitle, present::ErrorBoxText(text), DlgType::Error, mbOK, -1, -1);
 }
 
 void setMessageBoxHook(MessageBoxHook hook)

@@ -8,32 +8,13 @@
 #include <functional>
 #include <string>
 
+#include "present/message_rules.h"
+
 namespace arvento::win32 {
 
-enum class DlgType { Warning, Error, Information, Confirmation, Custom };
-
-// Buttons, shown in this order whatever order they are given in.
-enum MsgButton : unsigned {
-    mbYes = 1u << 0,
-    mbNo = 1u << 1,
-    mbOK = 1u << 2,
-    mbCancel = 1u << 3,
-    mbAll = 1u << 7,
-    mbNoToAll = 1u << 8,
-    mbYesToAll = 1u << 9,
-};
-using MsgButtons = unsigned;
-
-enum ModalResult : int {
-    mrNone = 0,
-    mrOk = 1,
-    mrCancel = 2,
-    mrYes = 6,
-    mrNo = 7,
-    mrAll = 8,
-    mrNoToAll = 9,
-    mrYesToAll = 10,
-};
+// The kinds, buttons (shown in a fixed order whatever order they are given
+// in), results and EscapeResult, shared with the other front end.
+using namespace present::message_boxes;
 
 // A box titled by its kind ("Warning", "Error", "Information",
 // "Confirmation"), owned by owner, its top-left corner at (x, y) in screen

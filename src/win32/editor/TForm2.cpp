@@ -12,6 +12,7 @@
 #include "win32/common/layout.h"
 #include "win32/common/message_loop.h"
 #include "win32/common/resource.h"
+#include "win32/common/window_setup.h"
 #include "win32/editor/folder_pickers.h"
 
 namespace arvento::win32 {
@@ -47,31 +48,17 @@ public:
 
     bool Open(HWND owner)
     {
-        const HINSTANCE instance = ::GetModuleHandleA(nullptr);
-        WNDCLASSA cls {};
-        if (!::GetClassInfoA(instance, kClassName, &cls)) {
-            cls.lpfnWndProc = ::DefWindowProcA;
-            cls.hInstance = instance;
-            cls.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-            cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-            cls.lpszClassName = kClassName;
-            ::RegisterClassA(&cls);
-        }
-        const SIZE frame = FrameSizeFor(kStyle, kExStyle, 342, 253);
-        const POINT at = CentredOver(owner, frame);
-        hwnd_ = ::CreateWindowExA(kExStyle, kClassName, "Options", kStyle, at.x, at.y, frame.cx, frame.cy, owner,
-                                  nullptr, instance, nullptr);
+        hwnd_ = CreateOwnedWindow(owner, kClassName, "Options", kStyle, kExStyle, SIZE {342, 253}, &TForm2::windowProc,
+                                  this);
         if (!hwnd_)
             return false;
-        ::SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        ::SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm2::windowProc));
-        SetKeyPreview(hwnd_, this);
-        AtExit noPreview([this] { SetKeyPreview(hwnd_, nullptr); });
-        Guard(owner, [this] { FormCreate(); });
-        FormActivate();
-        RunModal(hwnd_, owner, [this] { return done_; });
-        ::DestroyWindow(hwnd_);
-        hwnd_ = nullptr;
+        RunOwnedWindow(
+            hwnd_, owner, *this,
+            [this, owner] {
+                Guard(owner, [this] { FormCreate(); });
+                FormActivate();
+            },
+            [this] { return done_; });
         return saved_;
     }
 

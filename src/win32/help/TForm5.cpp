@@ -6,10 +6,10 @@
 #include <string>
 
 #include "present/help_text.h"
-#include "platform/at_exit.h"
 #include "win32/common/layout.h"
 #include "win32/common/message_loop.h"
 #include "win32/common/resource.h"
+#include "win32/common/window_setup.h"
 
 namespace arvento::win32 {
 
@@ -33,30 +33,12 @@ public:
 
     void Open(HWND owner)
     {
-        const HINSTANCE instance = ::GetModuleHandleA(nullptr);
-        WNDCLASSA cls {};
-        if (!::GetClassInfoA(instance, kClassName, &cls)) {
-            cls.lpfnWndProc = ::DefWindowProcA;
-            cls.hInstance = instance;
-            cls.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-            cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-            cls.lpszClassName = kClassName;
-            ::RegisterClassA(&cls);
-        }
-        const SIZE frame = FrameSizeFor(kStyle, kExStyle, 385, 384);
-        const POINT at = CentredOver(owner, frame);
-        hwnd_ = ::CreateWindowExA(kExStyle, kClassName, "License", kStyle, at.x, at.y, frame.cx, frame.cy, owner,
-                                  nullptr, instance, nullptr);
+        hwnd_ = CreateOwnedWindow(owner, kClassName, "License", kStyle, kExStyle, SIZE {385, 384}, &TForm5::windowProc,
+                                  this);
         if (!hwnd_)
             return;
-        ::SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        ::SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm5::windowProc));
-        SetKeyPreview(hwnd_, this);
-        AtExit noPreview([this] { SetKeyPreview(hwnd_, nullptr); });
-        FormCreate();
-        RunModal(hwnd_, owner, [this] { return done_; });
-        ::DestroyWindow(hwnd_);
-        hwnd_ = nullptr;
+        RunOwnedWindow(
+            hwnd_, owner, *this, [this] { FormCreate(); }, [this] { return done_; });
     }
 
     // Escape closes the window, whichever control has the focus.

@@ -14,6 +14,7 @@
 #include "present/run_window_rules.h"
 #include "win32/common/dialogs.h"
 #include "win32/common/wide_text.h"
+#include "win32/common/window_setup.h"
 #include "win32/run/run_window_ids.h"
 
 namespace arvento::win32 {
@@ -281,15 +282,9 @@ void RunWindow::create()
 
 RunOutcome RunWindow::run()
 {
-    struct alignas(DWORD) Template {
-        DLGTEMPLATE dialog;
-        WORD menu = 0;
-        WORD windowClass = 0;
-        WORD title = 0;
-    } memory {};
     // A tool window with no title-bar buttons.
-    memory.dialog.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_NOIDLEMSG;
-    memory.dialog.dwExtendedStyle = WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME;
+    EmptyDialogTemplate memory
+        = EmptyDialog(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_NOIDLEMSG, WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME);
 
     // The control that had the keyboard gets it back when the window closes.
     HWND focus = GetFocus();
@@ -618,18 +613,7 @@ void RunWindow::ShowReport(const present::RunReport& report)
 
 OverwriteAnswer RunWindow::AskOverwrite(const std::string& text)
 {
-    switch (MessageDlgPos(window_, text, DlgType::Warning, mbYes | mbNo | mbNoToAll | mbYesToAll)) {
-    case mrYes:
-        return OverwriteAnswer::Yes;
-    case mrNo:
-        return OverwriteAnswer::No;
-    case mrNoToAll:
-        return OverwriteAnswer::NoToAll;
-    case mrYesToAll:
-        return OverwriteAnswer::YesToAll;
-    default:
-        return OverwriteAnswer::Closed; // the close box
-    }
+    return present::OverwriteAnswerFor(MessageDlgPos(window_, text, DlgType::Warning, present::kOverwriteButtons));
 }
 
 } // namespace

@@ -33,8 +33,6 @@ using namespace arvento::test;
 
 namespace {
 
-const std::string kSetId = "D0000000-0000-0000-0000-000000000001";
-
 QString shown(const std::string& bytes)
 {
     return QFile::decodeName(QByteArray::fromStdString(bytes));
@@ -119,36 +117,13 @@ private:
 class TestFaults : public QObject, protected test::RunWindowTrees {
     Q_OBJECT
 private:
-    std::unique_ptr<TForm1> mainForm;
-
     // One set, selected, with its values loaded as the opener loads them.
     void selectSet(const std::string& destination)
     {
-        env->writeSetFile(section(kSetId, setBody({"Docs", src, destination})));
+        env->writeSetFile(section(kRunSetId, setBody({"Docs", src, destination})));
         mainForm = std::make_unique<TForm1>(env->sets());
         mainForm->RefreshSetList();
         mainForm->SelectRow(0);
-    }
-
-    // Created and listed as the opener and the window's showing do it.
-    std::unique_ptr<TForm4> openWindow()
-    {
-        auto form = std::make_unique<TForm4>(mainForm.get(), requestFor(*mainForm));
-        controls(*form).Button1->setEnabled(false);
-        controls(*form).Button4->setEnabled(false);
-        form->FormActivate();
-        if (!waitForListing(*form))
-            QTest::qFail("the listing did not end", __FILE__, __LINE__);
-        return form;
-    }
-
-    // Start, Stop/Pause, Close.
-    static QString buttons(const TForm4& form)
-    {
-        return QString::fromLatin1("%1%2%3")
-            .arg(controls(form).Button4->isEnabled() ? 'S' : '-')
-            .arg(controls(form).Button1->isEnabled() ? 'P' : '-')
-            .arg(controls(form).Button3->isEnabled() ? 'C' : '-');
     }
 
     // The backup copy holds the source's bytes and has its age.
@@ -171,12 +146,7 @@ private:
 
 private slots:
     void init() { makeTrees(); }
-    void cleanup()
-    {
-        QCOMPARE(pendingAnswers(), 0);
-        mainForm.reset();
-        removeTrees();
-    }
+    void cleanup() { endTest(); }
 
     void oddEntriesAndNamesAreBackedUpByteExact()
     {
@@ -236,7 +206,7 @@ private slots:
         QVERIFY(startAndWaitForPass(*form));
         QCOMPARE(texts(), QStringList());
         QCOMPARE(pendingOf(*form).count(), 0);
-        QCOMPARE(buttons(*form), QStringLiteral("--C")); // finished
+        QCOMPARE(runButtons(*form), QStringLiteral("--C")); // finished
         QCOMPARE(controls(*form).ProgressBar2->value(), 100);
         QCOMPARE(overall.last(), 100); // every byte listed was accounted
         for (const std::string& name : names)
@@ -279,7 +249,7 @@ private slots:
         // The copy that cannot be created is skipped without a message box (the run report lists it) and not
         // accounted; the run goes on to the end.
         QCOMPARE(texts(), QStringList());
-        QCOMPARE(buttons(*form), QStringLiteral("--C"));
+        QCOMPARE(runButtons(*form), QStringLiteral("--C"));
         const std::string backupDeep = dst + deep.substr(src.size() - 5); // ".../Docs/deep/..."
         QCOMPARE(backupDeep.size(), limit - 3);
         verifyCopy(deep + "/a", backupDeep + "/a");
@@ -303,7 +273,7 @@ private slots:
         const std::string longDirectory = longer + "/" + deep.substr(src.size() - 4) + "/";
         QVERIFY(longDirectory.size() > limit);
         QCOMPARE(texts(), QStringList());
-        QCOMPARE(buttons(*form), QStringLiteral("--C")); // finished
+        QCOMPARE(runButtons(*form), QStringLiteral("--C")); // finished
         verifyCopy(src + "/top.txt", longer + "/Docs/top.txt");
         verifyCopy(src + "/zz/after.txt", longer + "/Docs/zz/after.txt");
         QCOMPARE(overall->last(), 42); // 21 of 50 bytes: neither a's 12 nor ab's 17
@@ -336,7 +306,7 @@ private slots:
         // Each one that is no longer a file is reported and passed over.
         QCOMPARE(texts(), (QStringList {sourceGone(src + "/piped.txt"), sourceGone(src + "/swapped.txt"),
                                         sourceGone(src + "/gone/x.txt"), sourceGone(src + "/gone/y.txt")}));
-        QCOMPARE(buttons(*form), QStringLiteral("--C")); // finished
+        QCOMPARE(runButtons(*form), QStringLiteral("--C")); // finished
         verifyCopy(src + "/a.txt", bak + "/a.txt");
         verifyCopy(src + "/z.txt", bak + "/z.txt");
         QVERIFY(!exists(bak + "/swapped.txt"));
@@ -383,7 +353,7 @@ private slots:
             QVERIFY(startAndWaitForPass(*form));
             QCOMPARE(texts(), QStringList {shown("I can't create directory :" + bak + "/\r\nProcess aborted !")});
             QCOMPARE(pendingOf(*form).count(), 2);
-            QCOMPARE(buttons(*form), QStringLiteral("-PC")); // halted
+            QCOMPARE(runButtons(*form), QStringLiteral("-PC")); // halted
         }
         QVERIFY(!exists(bak));
 
@@ -398,7 +368,7 @@ private slots:
             OverallPerFile overall(*form);
             QVERIFY(startAndWaitForPass(*form));
             QCOMPARE(texts(), QStringList());
-            QCOMPARE(buttons(*form), QStringLiteral("--C")); // finished
+            QCOMPARE(runButtons(*form), QStringLiteral("--C")); // finished
             QCOMPARE(overall.last(), 50); // a's 5 of the 10 bytes listed
         }
         verifyCopy(src + "/a.txt", bak + "/a.txt");
@@ -420,7 +390,7 @@ private slots:
         OverallPerFile overall(*form);
         QVERIFY(startAndWaitForPass(*form));
         QCOMPARE(texts(), QStringList());
-        QCOMPARE(buttons(*form), QStringLiteral("--C"));
+        QCOMPARE(runButtons(*form), QStringLiteral("--C"));
         QCOMPARE(readFile(bak + "/a.txt"), std::string("old a"));
         QCOMPARE(mtimeOf(bak + "/a.txt"), kOld);
         verifyCopy(src + "/b.txt", bak + "/b.txt");
@@ -433,7 +403,7 @@ private slots:
         const std::string content = binaryContent(100000, 7);
         fileAt(src + "/data.bin", content, kNew);
         fileAt(src + "/other.txt", "untouched", kNew);
-        env->writeSetFile(section(kSetId, setBody({"Docs", src, dst, "yes", "*.*", "earlier"})));
+        env->writeSetFile(section(kRunSetId, setBody({"Docs", src, dst, "yes", "*.*", "earlier"})));
         mainForm = std::make_unique<TForm1>(env->sets());
         mainForm->FormActivate();
         QCOMPARE(mainForm->RowImageIndex(0), int(NotCurrent));

@@ -57,8 +57,6 @@ void file(const std::string& path, const std::string& content, std::int64_t mtim
 class TestForm4 : public QObject, protected test::RunWindowTrees {
     Q_OBJECT
 private:
-    std::unique_ptr<TForm1> mainForm;
-
     // Two sets; the second, the one run, is the selected row, and its values
     // are loaded as the opener loads them.
     void selectSet(const std::string& filter = "*.*", const std::string& sub = "yes")
@@ -72,39 +70,9 @@ private:
         mainForm->SelectRow(1);
     }
 
-    // Created and listed as the opener and the window's showing do it.
-    std::unique_ptr<TForm4> openWindow(bool show = false, const SetFileLocation* setFile = nullptr)
-    {
-        RunRequest request = requestFor(*mainForm);
-        if (setFile)
-            request.setFile = *setFile;
-        auto form = std::make_unique<TForm4>(mainForm.get(), request);
-        controls(*form).Button1->setEnabled(false);
-        controls(*form).Button4->setEnabled(false);
-        if (show) {
-            form->show();
-            if (!QTest::qWaitForWindowExposed(form.get()))
-                qWarning("window not exposed");
-        } else {
-            form->FormActivate();
-        }
-        if (!waitForListing(*form))
-            QTest::qFail("the listing did not end", __FILE__, __LINE__);
-        return form;
-    }
-
     std::string storedDate(const std::string& id)
     {
         return ProfileFile(env->setFile()).ReadString(id, "date", "(none)");
-    }
-
-    // Start, Stop/Pause, Close.
-    static QString buttons(const TForm4& form)
-    {
-        return QString::fromLatin1("%1%2%3")
-            .arg(controls(form).Button4->isEnabled() ? 'S' : '-')
-            .arg(controls(form).Button1->isEnabled() ? 'P' : '-')
-            .arg(controls(form).Button3->isEnabled() ? 'C' : '-');
     }
 
     static QString zeroMegabytes()
@@ -114,12 +82,7 @@ private:
 
 private slots:
     void init() { makeTrees(); }
-    void cleanup()
-    {
-        QCOMPARE(pendingAnswers(), 0);
-        mainForm.reset();
-        removeTrees();
-    }
+    void cleanup() { endTest(); }
 
     void controlsStandAsDrawn()
     {
@@ -216,7 +179,7 @@ private slots:
         QCOMPARE(order, (QList<QWidget*> {controls(form).ListBox1, controls(form).Button4, controls(form).Button1,
                                           controls(form).Button3}));
         // Created with every button enabled; the opener changes that.
-        QCOMPARE(buttons(form), QStringLiteral("SPC"));
+        QCOMPARE(runButtons(form), QStringLiteral("SPC"));
     }
 
     void listingFillsTheListAndTheTotals()
@@ -234,7 +197,7 @@ private slots:
         const QString separator = QLocale::system().decimalPoint();
         QCOMPARE(controls(*form).Label8->text(), QStringLiteral("12") + separator + QStringLiteral("35 MB"));
         QCOMPARE(controls(*form).Label12->text(), QStringLiteral("2"));
-        QCOMPARE(buttons(*form), QStringLiteral("S-C")); // ready
+        QCOMPARE(runButtons(*form), QStringLiteral("S-C")); // ready
         QCOMPARE(controls(*form).ProgressBar2->value(), 0);
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(form->isVisible());
@@ -268,7 +231,7 @@ private slots:
         QCOMPARE(pendingOf(*form).count(), 0);
         QCOMPARE(controls(*form).Label12->text(), QStringLiteral("0"));
         QCOMPARE(controls(*form).Label8->text(), QStringLiteral("0 MB"));
-        QCOMPARE(buttons(*form), QStringLiteral("--C")); // empty
+        QCOMPARE(runButtons(*form), QStringLiteral("--C")); // empty
     }
 
     void whatCouldNotBeListedIsReportedAlsoWithNothingToStart()
@@ -280,7 +243,7 @@ private slots:
         selectSet();
         auto form = openWindow();
         QCOMPARE(pendingOf(*form).count(), 0);
-        QCOMPARE(buttons(*form), QStringLiteral("--C"));
+        QCOMPARE(runButtons(*form), QStringLiteral("--C"));
         auto* label = form->findChild<QLabel*>(QStringLiteral("ReportLabel"));
         auto* list = form->findChild<QPlainTextEdit*>(QStringLiteral("ReportList"));
         QCOMPARE(label->text(), QStringLiteral("0 files backed up; 1 left out:"));
@@ -321,7 +284,7 @@ private slots:
         QCOMPARE(controls(*form).ProgressBar2->value(), 100);
         QCOMPARE(controls(*form).Label8->text(), zeroMegabytes());
         QCOMPARE(controls(*form).Label4->text(), QString());
-        QCOMPARE(buttons(*form), QStringLiteral("--C"));
+        QCOMPARE(runButtons(*form), QStringLiteral("--C"));
         QCOMPARE(overall.last(), 100); // every byte listed was accounted
         QVERIFY(form->RunStarted());
         QVERIFY(shownMessages().empty());
@@ -547,7 +510,7 @@ private slots:
         QVERIFY(
             QTest::qWaitFor([&] { return held.holding() && controls(*form).Button1->isEnabled(); }, kRunWindowWait));
         controls(*form).Button1->click(); // Stop/Pause
-        const QString during = buttons(*form);
+        const QString during = runButtons(*form);
         controls(*form).Button4->click(); // Start again at once: must not start a second pass
         held.release();
         QVERIFY(!ended.isEmpty() || ended.wait(kRunWindowWait));
@@ -557,7 +520,7 @@ private slots:
         QCOMPARE(pendingEntries(*form), (std::vector<std::string> {src + "/b", src + "/c"}));
         QVERIFY(test::exists(bak + "/a"));
         QVERIFY(!test::exists(bak + "/b"));
-        QCOMPARE(buttons(*form), QStringLiteral("S-C")); // paused
+        QCOMPARE(runButtons(*form), QStringLiteral("S-C")); // paused
         QCOMPARE(controls(*form).Label12->text(), QStringLiteral("2"));
         QCOMPARE(ended.count(), 1);
 
@@ -571,7 +534,7 @@ private slots:
         QCOMPARE(pendingOf(*form).count(), 0);
         QCOMPARE(test::readFile(bak + "/c"), std::string("c"));
         QVERIFY(storedDate(kRunId) != "marker");
-        QCOMPARE(buttons(*form), QStringLiteral("--C")); // finished
+        QCOMPARE(runButtons(*form), QStringLiteral("--C")); // finished
         // The accounting goes on from the first pass: 2, then 3 of the 3 bytes.
         QCOMPARE(overall->values, (std::vector<int> {67, 100}));
     }
@@ -592,12 +555,12 @@ private slots:
         QCOMPARE(shownMessages()[0].text,
                  QFile::decodeName(("I can't create directory :" + bak + "/\r\nProcess aborted !").c_str()));
         QCOMPARE(pendingOf(*form).count(), 2);
-        QCOMPARE(buttons(*form), QStringLiteral("-PC")); // halted
+        QCOMPARE(runButtons(*form), QStringLiteral("-PC")); // halted
         QCOMPARE(controls(*form).ProgressBar2->value(), 0); // nothing accounted
 
         // Halted -> paused by Stop/Pause.
         controls(*form).Button1->click();
-        QCOMPARE(buttons(*form), QStringLiteral("S-C"));
+        QCOMPARE(runButtons(*form), QStringLiteral("S-C"));
     }
 
     void aCopyTooLargeForTheDriveIsSkippedAndThePassGoesOn()
@@ -619,7 +582,7 @@ private slots:
         }
         QCOMPARE(shownMessages().size(), std::size_t(0));
         QCOMPARE(pendingOf(*form).count(), 0);
-        QCOMPARE(buttons(*form), QStringLiteral("--C")); // finished
+        QCOMPARE(runButtons(*form), QStringLiteral("--C")); // finished
         // Only z.txt's byte is accounted: 0 % of the 100001 bytes listed.
         QCOMPARE(overall.values, (std::vector<int> {0, 0}));
         QCOMPARE(test::readFile(bak + "/big.bin"), oldCopy);
@@ -645,7 +608,7 @@ private slots:
         QCOMPARE(shownMessages()[1].type, DlgType::Error);
         QCOMPARE(shownMessages()[1].text,
                  QFile::decodeName(("Unable to write to " + dst + ": Not a directory.").c_str()));
-        QCOMPARE(buttons(*form), QStringLiteral("-PC")); // halted, Close enabled again
+        QCOMPARE(runButtons(*form), QStringLiteral("-PC")); // halted, Close enabled again
     }
 
     void notEnoughFreeSpaceRefusesTheRun()
@@ -668,7 +631,7 @@ private slots:
         QVERIFY(box.positioned);
         QCOMPARE(box.x, mainForm->MessageLeft(150));
         QCOMPARE(box.y, mainForm->MessageTop(150));
-        QCOMPARE(buttons(*form), QStringLiteral("S-C")); // as it was, Start enabled again
+        QCOMPARE(runButtons(*form), QStringLiteral("S-C")); // as it was, Start enabled again
         QVERIFY(form->RunStarted());
         QCOMPARE(storedDate(kRunId), std::string("(none)"));
         QCOMPARE(pendingOf(*form).count(), 1);
@@ -689,7 +652,7 @@ private slots:
         QCOMPARE(shownMessages().size(), std::size_t(1));
         QCOMPARE(shownMessages()[0].type, DlgType::Error);
         QCOMPARE(shownMessages()[0].text, QString::fromStdString("Unable to write to " + unwritable + "."));
-        QCOMPARE(buttons(*form), QStringLiteral("--C")); // stamp failed
+        QCOMPARE(runButtons(*form), QStringLiteral("--C")); // stamp failed
         QVERIFY(!test::exists(bak));
         QCOMPARE(pendingOf(*form).count(), 1);
     }
@@ -717,7 +680,7 @@ private slots:
         QCOMPARE(test::readFile(bak + "/a"), std::string("12345"));
         QCOMPARE(controls(*form).ProgressBar2->value(), 100);
         QCOMPARE(controls(*form).Label8->text(), zeroMegabytes());
-        QCOMPARE(buttons(*form), QStringLiteral("-PC")); // halted
+        QCOMPARE(runButtons(*form), QStringLiteral("-PC")); // halted
     }
 
     void closingOnlyWhileCloseIsEnabled()
@@ -742,7 +705,7 @@ private slots:
             QVERIFY(form->isVisible());
             held.release();
             QVERIFY(!ended.isEmpty() || ended.wait(kRunWindowWait));
-            QCOMPARE(buttons(*form), QStringLiteral("S-C")); // paused
+            QCOMPARE(runButtons(*form), QStringLiteral("S-C")); // paused
             QCOMPARE(pendingEntries(*form), std::vector<std::string> {src + "/b"});
             switch (way) {
             case Escape:
@@ -802,7 +765,7 @@ private slots:
                 [&](QWidget* w) {
                     auto* form = qobject_cast<TForm4*>(w);
                     modal = form->isModal();
-                    whenListed = buttons(*form);
+                    whenListed = runButtons(*form);
                     if (pressStart)
                         QVERIFY(startAndWaitForPass(*form));
                     controls(*form).Button3->click();

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "support/gui_support.h"
+#include "support/run_window.h"
 #include "support/set_files.h"
 #include "support/temp_dir.h"
 #include "support/window_controls.h"
@@ -31,8 +32,6 @@ using namespace arvento::test;
 using namespace arvento::ui;
 
 namespace {
-
-const std::string kId = "D0000000-0000-0000-0000-000000000001";
 
 bool isMountPoint(const std::string& path)
 {
@@ -62,7 +61,7 @@ private:
     RunRequest requestOntoTheMount() const
     {
         RunRequest request;
-        request.set.id = kId;
+        request.set.id = kRunSetId;
         request.set.name = "Docs";
         request.set.source = src;
         request.set.destination = mount;
@@ -109,7 +108,7 @@ private slots:
         std::vector<std::string> names = {"a.bin", "b.bin", "c.bin", "d.bin"};
         for (std::size_t i = 0; i < names.size(); ++i)
             writeFile(src + "/" + names[i], std::string(300000 + i, static_cast<char>('a' + i)));
-        env->writeSetFile(setSection(kId, SetKeys("Docs", src, mount)));
+        env->writeSetFile(setSection(kRunSetId, SetKeys("Docs", src, mount)));
 
         TForm4 form(nullptr, requestOntoTheMount());
         form.show();
@@ -165,7 +164,7 @@ private slots:
     void theMainWindowAnswersWhileItsStatusWalkWaitsForTheDrive()
     {
         writeFile(src + "/a.txt", "alpha");
-        env->writeSetFile(setSection(kId, SetKeys("Docs", src, mount, "yes", "*.*", "01/02/2003")));
+        env->writeSetFile(setSection(kRunSetId, SetKeys("Docs", src, mount, "yes", "*.*", "01/02/2003")));
         TForm1 form(env->sets());
         const auto& c = controls(form);
         writeFile(control + "/hold-lookup", "");
@@ -193,7 +192,7 @@ private slots:
     void closingTheMainWindowLeavesAStuckWalkBehind()
     {
         writeFile(src + "/a.txt", "alpha");
-        env->writeSetFile(setSection(kId, SetKeys("Docs", src, mount, "yes", "*.*", "01/02/2003")));
+        env->writeSetFile(setSection(kRunSetId, SetKeys("Docs", src, mount, "yes", "*.*", "01/02/2003")));
         TForm1 form(env->sets());
         form.show();
         writeFile(control + "/hold-lookup", "");
@@ -215,7 +214,7 @@ private slots:
     void aDestinationThatReportsNoSizeIsNotRefused()
     {
         writeFile(src + "/a.txt", "six b.");
-        env->writeSetFile(setSection(kId, SetKeys("Docs", src, mount)));
+        env->writeSetFile(setSection(kRunSetId, SetKeys("Docs", src, mount)));
         // A share that gives no size: 0 blocks in all, 0 free.
         writeFile(control + "/no-size", "");
         TForm4 form(nullptr, requestOntoTheMount());

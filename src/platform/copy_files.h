@@ -185,7 +185,8 @@ public:
     // changed it.
     OsError setAge(FileAge age);
     // Gives the file the owner and permissions (on Windows the hidden, system
-    // and archive attributes) of the file at the path, when there is one.
+    // and archive attributes) of the file at the path, when there is one; the
+    // failure names that path when it cannot be looked at.
     OsError takeAttributesOf(const std::string& path);
     // Gives the copy its source's permission bits (copyModeFor) and, when
     // running as root, its owner and group. A drive that keeps none is no
@@ -211,7 +212,8 @@ private:
     OsError createIn(UniqueHandle directory, const std::string& path, unsigned mode);
     OsError openInPlaceAt(NativeHandle directory, const char* name, std::string path);
     OsError commitInFolder(const std::string& target);
-    // The failure of the file being written, and of its target.
+    // A failure of the file being written (the temporary file, or the copy
+    // written in place); and one of commit(), which gives up the copy.
     OsError failed(int code) const { return {code, inPlace_ ? target_ : tempPath_}; }
     OsError failedAt(int code, const std::string& target)
     {

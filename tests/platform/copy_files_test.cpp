@@ -403,6 +403,62 @@ TEST(NewCopy, ATargetThatFitsThePathLimitIsWrittenWhateverTheTemporaryNamesLengt
     EXPECT_EQ(test::namesIn(deep), std::vector<std::string> {std::string(11, 'n')});
 }
 
+#ifndef _WIN32
+TEST(OpenDescriptors, NoFailureLeavesOneOpen)
+{
+    // Each way a call of this layer fails after it opened something: what it
+    // opened is closed again, whichever step failed.
+    TempDir dir;
+    test::writeFile(dir / "file", "12345");
+    test::makeDirs(dir / "folder");
+    ASSERT_TRUE(test::makeSpecial(dir / "fifo"));
+    ASSERT_EQ(::symlink((dir / "folder").c_str(), (dir / "link").c_str()), 0);
+    const auto openCount = [] { return test::namesIn("/proc/self/fd").size(); };
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+    } cases[] = {
+        {"a source that is no file", [&] { SourceFile().open(dir / "fifo"); }},
+        {"a source that shrank",
+         [&] {
+             SourceFile in;
+             ASSERT_TRUE(noFailure(in.open(dir / "file")));
+             ASSERT_EQ(::truncate((dir / "file").c_str(), 2), 0);
+             EXPECT_EQ(in.readWhole().code, kEndOfFile);
+             test::writeFile(dir / "file", "12345");
+         }},
+        {"a link below a folder",
+         [&] {
+             BackupFolder top;
+             ASSERT_TRUE(noFailure(top.open(dir.path())));
+             BackupFolder below;
+             const SourcePermissions none;
+             EXPECT_EQ(below.openBelow(top, "link", &none).code, kLinkRefusal);
+             EXPECT_NE(below.openBelow(top, "file", &none).code, 0);
+         }},
+        {"a copy that cannot be put in place",
+         [&] {
+             NewCopy copy;
+             ASSERT_TRUE(noFailure(copy.create(dir.path())));
+             EXPECT_NE(copy.commit(dir / "folder").code, 0);
+         }},
+        {"a copy given up before its commit",
+         [&] {
+             BackupFolder top;
+             ASSERT_TRUE(noFailure(top.open(dir.path())));
+             NewCopy copy;
+             ASSERT_TRUE(noFailure(copy.create(top)));
+             ASSERT_TRUE(noFailure(copy.write("abc", 3)));
+         }},
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = openCount();
+        c.fail();
+        EXPECT_EQ(openCount(), before) << c.name;
+    }
+}
+#endif
+
 TEST(CopyLeftovers, OnlyOurOwnNames)
 {
     const std::pair<const char*, bool> names[] = {

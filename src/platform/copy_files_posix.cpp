@@ -116,6 +116,16 @@ std::int64_t SourceFile::readSome(void* buffer, std::size_t count)
 
 namespace {
 
+// The path of an entry of a folder, for messages and failures.
+std::string joined(const std::string& directory, std::string_view name)
+{
+    std::string path = directory;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path.append(name);
+    return path;
+}
+
 // O_PATH: only the right to search a folder is needed, not to read it.
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
@@ -159,10 +169,7 @@ OsError BackupFolder::openBelow(const BackupFolder& parent, std::string_view nam
     close();
     const std::string entry(name);
     const int dirFd = parent.folder_.get();
-    std::string path = parent.path_;
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    path += entry;
+    std::string path = joined(parent.path_, entry);
     // A folder whose path the system cannot take is not made: nothing else
     // (the status check, the user) could reach what is in it by its path.
     if (parent.path_.size() + 1 + entry.size() >= PATH_MAX)
@@ -317,11 +324,7 @@ OsError NewCopy::openInPlace(const std::string& target)
 
 OsError NewCopy::openInPlace(const BackupFolder& folder, std::string_view name)
 {
-    std::string path = folder.path();
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    path += name;
-    return openInPlaceAt(folder.handle(), std::string(name).c_str(), std::move(path));
+    return openInPlaceAt(folder.handle(), std::string(name).c_str(), joined(folder.path(), name));
 }
 
 OsError NewCopy::openInPlaceAt(NativeHandle directory, const char* name, std::string path)

@@ -74,7 +74,7 @@ OsError makeDirectories(const std::string& path)
 
 bool createDirectories(const std::string& path)
 {
-    return !makeDirectories(path);
+    return makeDirectories(path).code == 0;
 }
 
 FileAge ageFromUtc(std::int64_t utcSeconds, std::int64_t utcOffset)

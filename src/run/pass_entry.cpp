@@ -57,7 +57,7 @@ PassEntry::Result PassEntry::BackUp(const std::string& source)
     if (!inRoot) {
         // A path that does not lie below its own source (no walk makes one):
         // the folder is made by its path, as the user named it.
-        if (platform::makeDirectories(result.directory)) {
+        if (platform::makeDirectories(result.directory).code != 0) {
             result.outcome = Outcome::DirectoryFailed;
             return result;
         }

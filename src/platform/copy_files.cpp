@@ -5,6 +5,8 @@
 #include <random>
 #include <utility>
 
+#include "platform/os_calls.h"
+
 namespace arvento::platform {
 
 namespace {
@@ -44,11 +46,12 @@ SourceFile& SourceFile::operator=(SourceFile&& other) noexcept
 {
     if (this != &other) {
         close();
-        fd_ = std::exchange(other.fd_, -1);
+        file_ = std::move(other.file_);
+        path_ = std::exchange(other.path_, {});
         size_ = std::exchange(other.size_, 0);
         permissions_ = std::exchange(other.permissions_, {});
         stamp_ = std::exchange(other.stamp_, {});
-        error_ = std::exchange(other.error_, 0);
+        error_ = std::exchange(other.error_, {});
         held_ = std::move(other.held_);
         other.held_.clear();
         given_ = std::exchange(other.given_, 0);
@@ -62,26 +65,27 @@ std::int64_t SourceFile::sizeNow() const
     return whole_ ? size_ : sizeOfOpen();
 }
 
-bool SourceFile::readWhole()
+OsError SourceFile::readWhole()
 {
     if (whole_)
-        return true;
+        return {};
     held_.resize(static_cast<std::size_t>(size_ > 0 ? size_ : 0));
     for (std::size_t got = 0; got < held_.size();) {
         const std::int64_t n = readSome(held_.data() + got, held_.size() - got);
         if (n <= 0) {
             // A failure, or a file that became shorter than it was at its opening.
-            const int error = error_;
+            OsError error = n < 0 ? error_ : OsError {kEndOfFile, path_};
             close();
             error_ = error;
-            return false;
+            return error;
         }
         got += static_cast<std::size_t>(n);
     }
-    closeHandle();
+    // Let go of the file at once: the bytes are all here.
+    file_.reset();
     whole_ = true;
     given_ = 0;
-    return true;
+    return {};
 }
 
 std::int64_t SourceFile::read(void* buffer, std::size_t count)
@@ -97,7 +101,7 @@ std::int64_t SourceFile::read(void* buffer, std::size_t count)
 
 void SourceFile::close()
 {
-    closeHandle();
+    file_.reset();
     size_ = 0;
     permissions_ = {};
     stamp_ = {};
@@ -106,32 +110,10 @@ void SourceFile::close()
     whole_ = false;
 }
 
-BackupFolder::~BackupFolder()
+void BackupFolder::close()
 {
-    close();
-}
-
-BackupFolder::BackupFolder(BackupFolder&& other) noexcept
-    : fd_(other.fd_)
-    , path_(std::move(other.path_))
-{
-    other.fd_ = -1;
-}
-
-BackupFolder& BackupFolder::operator=(BackupFolder&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        fd_ = other.fd_;
-        path_ = std::move(other.path_);
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-bool BackupFolder::isOpen() const
-{
-    return fd_ >= 0;
+    folder_.reset();
+    path_.clear();
 }
 
 BackupTarget backupTarget(const std::string& path)
@@ -147,6 +129,37 @@ bool isCopyLeftoverName(std::string_view name)
         if (!isNameCharacter(c))
             return false;
     return true;
+}
+
+namespace {
+
+const os::RefusalCode* refusalOf(int error)
+{
+    for (const os::RefusalCode& refusal : os::refusalCodes())
+        if (refusal.code == error)
+            return &refusal;
+    return nullptr;
+}
+
+} // namespace
+
+RefusalKind refusalKind(int error)
+{
+    const os::RefusalCode* refusal = refusalOf(error);
+    return refusal ? refusal->kind : RefusalKind::Other;
+}
+
+bool isPermissionRefusal(int error)
+{
+    return refusalKind(error) == RefusalKind::Permission;
+}
+
+bool isEntryRefusal(int error, const std::string& directory)
+{
+    const os::RefusalCode* refusal = refusalOf(error);
+    if (!refusal || refusal->kind == RefusalKind::Link)
+        return false;
+    return directoryExists(directory.empty() ? std::string(".") : directory);
 }
 
 } // namespace arvento::platform

@@ -3,21 +3,19 @@
 // it, writing a backup copy under a temporary name beside its final place and
 // putting it there only when complete, and flushing a file system.
 //
-// Failures carry the OS's error code (errno, or on Windows GetLastError());
-// osErrorText() words it for the user.
+// Failures are an OsError: the OS's error code (errno, or on Windows
+// GetLastError()) and the path it failed on; osErrorText() words the code.
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/os_error.h"
+#include "platform/unique_handle.h"
 
 namespace arvento::platform {
-
-// The OS's wording of an error code returned by the functions below.
-std::string osErrorText(int code);
 
 // What a copy takes of its source besides the bytes: the permission bits
 // and the owner (POSIX; on Windows none, mode 0).
@@ -47,9 +45,9 @@ public:
 
     // Opens the file for reading, leaving others free to read and write it.
     // The open never waits (a FIFO swapped in cannot hang the caller), and
-    // anything that turns out not to be a regular file is refused. False when
-    // nothing was opened.
-    bool open(const std::string& path);
+    // anything that turns out not to be a regular file is refused. The
+    // failure, with the path, when nothing was opened.
+    OsError open(const std::string& path);
     // The size of the opened file when it was opened, 64 bits.
     std::int64_t size() const { return size_; }
     // Its size now (it may have changed meanwhile); -1 when unknown. For a
@@ -60,27 +58,29 @@ public:
     // Its stamp when it was opened (unknown on Windows).
     const FileStamp& stamp() const { return stamp_; }
     // Reads the whole file (the size it had when opened, never more) into
-    // memory and lets go of it: read() then gives those bytes. False, with
-    // nothing kept, when a read fails or the file turns out shorter.
-    bool readWhole();
+    // memory and lets go of it: read() then gives those bytes. The failure,
+    // with nothing kept, when a read fails or the file turns out shorter
+    // (kEndOfFile then).
+    OsError readWhole();
     bool isReadWhole() const { return whole_; }
     // Reads up to `count` bytes: the number read, 0 at the end, -1 on failure
     // (error() tells why).
     std::int64_t read(void* buffer, std::size_t count);
-    int error() const { return error_; }
+    // Why the last open, readWhole() or read() failed, with the file's path.
+    const OsError& error() const { return error_; }
     void close();
 
 private:
-    // The OS's part, per platform: a read of the open file, its size, its closing.
+    // The OS's part, per platform: a read of the open file and its size.
     std::int64_t readSome(void* buffer, std::size_t count);
     std::int64_t sizeOfOpen() const;
-    void closeHandle();
 
-    std::intptr_t fd_ = -1; // a descriptor, or a Windows handle
+    UniqueHandle file_;
+    std::string path_;
     std::int64_t size_ = 0;
     SourcePermissions permissions_;
     FileStamp stamp_;
-    int error_ = 0;
+    OsError error_;
     // The bytes of a file read whole, and how far read() has given them.
     std::vector<char> held_;
     std::size_t given_ = 0;
@@ -93,37 +93,34 @@ private:
 // elsewhere by a link (on Windows: a junction or other reparse point).
 class BackupFolder {
 public:
-    BackupFolder() = default;
-    ~BackupFolder();
-    BackupFolder(BackupFolder&& other) noexcept;
-    BackupFolder& operator=(BackupFolder&& other) noexcept;
-    BackupFolder(const BackupFolder&) = delete;
-    BackupFolder& operator=(const BackupFolder&) = delete;
-
     // Opens the directory at the path, links followed: the destination and
     // the backup root are the user's choice. When it is missing and `create`
     // is given, it is made first (with its missing parents) with these
-    // permissions. 0, or the error code.
-    int open(const std::string& path, const SourcePermissions* create = nullptr);
+    // permissions. The failure names the path, or the folder above it that
+    // could not be made.
+    OsError open(const std::string& path, const SourcePermissions* create = nullptr);
     // Opens the folder `name` of `parent` without following a link; when it
     // is missing and `create` is given, makes it first with these permissions
-    // (on drives that keep them; the owner when running as root). 0, or the
-    // error code; kLinkRefusal when a link stands there.
-    int openBelow(const BackupFolder& parent, std::string_view name, const SourcePermissions* create = nullptr);
-    bool isOpen() const;
+    // (on drives that keep them; the owner when running as root). The failure
+    // names the folder's path; kLinkRefusal when a link stands there.
+    OsError openBelow(const BackupFolder& parent, std::string_view name, const SourcePermissions* create = nullptr);
+    bool isOpen() const { return folder_.valid(); }
     // The path it was reached by: for messages and the copies' paths.
     const std::string& path() const { return path_; }
-    std::intptr_t handle() const { return fd_; }
+    NativeHandle handle() const { return folder_.get(); }
     void close();
 
 private:
-    std::intptr_t fd_ = -1; // a descriptor, or a Windows handle
+    UniqueHandle folder_;
     std::string path_;
 };
 
 // The error code of a link (a reparse point on Windows) standing where a
 // backup folder or copy should be.
 extern const int kLinkRefusal;
+// The error code of a file that ended before the size it had when it was
+// opened (ENODATA; ERROR_HANDLE_EOF).
+extern const int kEndOfFile;
 
 // What stands at a backup path.
 enum class BackupTarget {
@@ -168,60 +165,72 @@ public:
     NewCopy(const NewCopy&) = delete;
     NewCopy& operator=(const NewCopy&) = delete;
 
-    // Creates the temporary file in the directory. False when it cannot.
-    bool create(const std::string& directory);
-    bool create(const BackupFolder& folder);
+    // Every call below that can fail gives the failure: the code, and the
+    // path of the file being written (the directory, when it could not be
+    // made; the target, for commit() and the copy written in place).
+
+    // Creates the temporary file in the directory.
+    OsError create(const std::string& directory);
+    OsError create(const BackupFolder& folder);
     // Instead of a temporary file, the existing copy itself, opened to be
     // written over: for a directory where no new file may be made. Nothing
     // stands for the old content then; commit() only closes it.
-    bool openInPlace(const std::string& target);
-    bool openInPlace(const BackupFolder& folder, std::string_view name);
+    OsError openInPlace(const std::string& target);
+    OsError openInPlace(const BackupFolder& folder, std::string_view name);
     const std::string& temporaryPath() const { return tempPath_; }
-    // Writes all the bytes; false on failure (a short write included).
-    bool write(const void* data, std::size_t count);
+    // Writes all the bytes; a short write is a failure too.
+    OsError write(const void* data, std::size_t count);
     // Gives the file the last-write time of this age (the access time is set
     // too, to what it is), and commit() gives it again should the rename have
-    // changed it. False on failure.
-    bool setAge(FileAge age);
+    // changed it.
+    OsError setAge(FileAge age);
     // Gives the file the owner and permissions (on Windows the hidden, system
-    // and archive attributes) of the file at the path, when there is one.
-    // False on failure.
-    bool takeAttributesOf(const std::string& path);
+    // and archive attributes) of the file at the path, when there is one; the
+    // failure names that path when it cannot be looked at.
+    OsError takeAttributesOf(const std::string& path);
     // Gives the copy its source's permission bits (copyModeFor) and, when
     // running as root, its owner and group. A drive that keeps none is no
     // failure: nothing here fails.
     void takePermissions(const SourcePermissions& source);
-    // Forces the written data to the disk. False on failure.
-    bool flushData();
+    // Forces the written data to the disk.
+    OsError flushData();
     // Forces the data and everything the system keeps about the file to the
-    // disk. False on failure.
-    bool flushAll();
+    // disk.
+    OsError flushAll();
     // Closes the file and renames it over the target, which lies in the
     // temporary file's directory (by its name there, so a link above it is
     // never followed). A target whose whole path is too long for the system is
-    // refused. False on failure; the temporary file is then removed and the
-    // target left as it was.
-    bool commit(const std::string& target);
-    int error() const { return error_; }
+    // refused. On failure the temporary file is removed and the target left
+    // as it was.
+    OsError commit(const std::string& target);
     // True when commit() failed because the temporary file was gone (the
     // backup folder deleted meanwhile): the destination's failure, never the name's.
     bool lost() const { return lost_; }
 
 private:
     void discard();
-    bool createIn(int dirFd, const std::string& directory, unsigned mode);
-    bool openInPlaceAt(int dirFd, const char* name);
-    bool commitInFolder(const std::string& target);
+    OsError createIn(UniqueHandle directory, const std::string& path, unsigned mode);
+    OsError openInPlaceAt(NativeHandle directory, const char* name, std::string path);
+    OsError commitInFolder(const std::string& target);
+    // A failure of the file being written (the temporary file, or the copy
+    // written in place); and one of commit(), which gives up the copy.
+    OsError failed(int code) const { return {code, inPlace_ ? target_ : tempPath_}; }
+    OsError failedAt(int code, const std::string& target)
+    {
+        discard();
+        return {code, target};
+    }
 
-    std::intptr_t fd_ = -1; // a descriptor, or a Windows handle
-    int dirFd_ = -1; // POSIX: the backup directory, while the temporary file exists
-    std::intptr_t folder_ = -1; // Windows: the backup folder's handle, for a copy made in a BackupFolder
+    UniqueHandle file_;
+    // POSIX: the backup directory, while the temporary file exists. Windows:
+    // the backup folder, for a copy made in a BackupFolder.
+    UniqueHandle folder_;
     std::string tempPath_;
     std::string tempName_;
+    std::string target_; // the copy written in place
     FileAge age_ = kNoFile; // given by setAge()
     bool inPlace_ = false;
     bool lost_ = false;
-    int error_ = 0;
 };
 
 // True for the names NewCopy gives its temporary files.
@@ -250,26 +259,26 @@ RefusalKind refusalKind(int error);
 // True for a read-only file system (EROFS; ERROR_WRITE_PROTECT).
 bool isReadOnlyDrive(int error);
 
-// Creates the directory and every missing one above it. 0 when the directory
-// exists afterwards; otherwise the error code, with `failed` set to the
-// directory that could not be made.
-int makeDirectories(const std::string& path, std::string& failed);
+// Creates the directory and every missing one above it. No failure when the
+// directory exists afterwards; otherwise the failure names the directory that
+// could not be made.
+OsError makeDirectories(const std::string& path);
 // True when a new entry under a plain name of ours can be made in the
 // directory (it is made and removed again).
 bool acceptsNewEntries(const std::string& directory);
 // Whether the file system holding the directory takes two names that differ
 // only in letter case for one and the same entry, found out by making a file
-// there and looking for it under its name in the other case. Nothing when no
-// file can be made there.
+// there and looking for it under its name in the other case. The failure,
+// naming the directory, when no file can be made there.
 // The directory's own times are put back afterwards.
-std::optional<bool> ignoresLetterCase(const std::string& directory);
+OsResult<bool> ignoresLetterCase(const std::string& directory);
 // The name with every letter made upper case (UTF-8; on Windows the ANSI code
 // page), so that names a case-ignoring drive takes for one compare equal.
 std::string foldLetterCase(std::string_view name);
 
 // Flushes everything written to the file system that holds the directory
 // (on Windows, the directory itself: the copies were flushed one by one).
-// 0 on success, otherwise the error code.
-int syncFileSystem(const std::string& directory);
+// The failure names the directory.
+OsError syncFileSystem(const std::string& directory);
 
 } // namespace arvento::platform

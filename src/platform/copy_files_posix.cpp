@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/open_dir_posix.h"
+#include "platform/os_calls.h"
 #include "platform/stat_posix.h"
 
 namespace arvento::platform {
@@ -20,6 +22,7 @@ constexpr off_t kSequentialAdviceFrom = 128 * 1024;
 } // namespace
 
 const int kLinkRefusal = ELOOP;
+const int kEndOfFile = ENODATA;
 
 std::uint32_t copyModeFor(std::uint32_t sourceMode)
 {
@@ -66,35 +69,34 @@ std::string osErrorText(int code)
     return ::strerror_r(code, buffer, sizeof buffer);
 }
 
-bool SourceFile::open(const std::string& path)
+OsError SourceFile::open(const std::string& path)
 {
     close();
-    error_ = 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        error_ = errno;
-        return false;
-    }
+    path_ = path;
+    error_ = {};
+    UniqueHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.valid())
+        return error_ = {errno, path};
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error_ = errno;
-        ::close(fd);
-        return false;
-    }
+    if (::fstat(file.get(), &st) != 0)
+        return error_ = {errno, path};
+    // Nothing but a regular file is read, as Windows refuses a device.
+    if (!S_ISREG(st.st_mode))
+        return error_ = {EACCES, path};
     // Read-ahead already covers a small file; the advice is one more call per file.
     if (st.st_size > kSequentialAdviceFrom)
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    fd_ = fd;
+        ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    file_ = std::move(file);
     size_ = static_cast<std::int64_t>(st.st_size);
     permissions_ = permissionsOf(st);
     stamp_ = stampOf(st);
-    return true;
+    return {};
 }
 
 std::int64_t SourceFile::sizeOfOpen() const
 {
     struct stat st {};
-    if (fd_ < 0 || ::fstat(static_cast<int>(fd_), &st) != 0)
+    if (!file_.valid() || ::fstat(file_.get(), &st) != 0)
         return -1;
     return static_cast<std::int64_t>(st.st_size);
 }
@@ -102,105 +104,97 @@ std::int64_t SourceFile::sizeOfOpen() const
 std::int64_t SourceFile::readSome(void* buffer, std::size_t count)
 {
     for (;;) {
-        const ssize_t n = ::read(static_cast<int>(fd_), buffer, count);
+        const ssize_t n = ::read(file_.get(), buffer, count);
         if (n >= 0)
             return n;
         if (errno != EINTR) {
-            error_ = errno;
+            error_ = {errno, path_};
             return -1;
         }
     }
 }
 
-void SourceFile::closeHandle()
-{
-    if (fd_ >= 0)
-        ::close(static_cast<int>(fd_));
-    fd_ = -1;
-}
-
-void BackupFolder::close()
-{
-    if (fd_ >= 0)
-        ::close(static_cast<int>(fd_));
-    fd_ = -1;
-    path_.clear();
-}
-
 namespace {
+
+// The path of an entry of a folder, for messages and failures.
+std::string joined(const std::string& directory, std::string_view name)
+{
+    std::string path = directory;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path.append(name);
+    return path;
+}
 
 // O_PATH: only the right to search a folder is needed, not to read it.
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 // A folder just made: opened to be read so that it can be given its
 // permissions (a descriptor of O_PATH cannot), never through a link.
-int openMadeFolder(int parent, const char* name, const SourcePermissions& source)
+UniqueHandle openMadeFolder(int parent, const char* name, const SourcePermissions& source)
 {
-    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return ::openat(parent, name, kFolderFlags | O_NOFOLLOW);
+    UniqueHandle folder(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.valid())
+        return UniqueHandle(::openat(parent, name, kFolderFlags | O_NOFOLLOW));
     if (source.mode != 0)
-        givePermissions(fd, folderModeFor(source.mode), source);
-    return fd;
+        givePermissions(folder.get(), folderModeFor(source.mode), source);
+    return folder;
 }
 
 } // namespace
 
-int BackupFolder::open(const std::string& path, const SourcePermissions* create)
+OsError BackupFolder::open(const std::string& path, const SourcePermissions* create)
 {
     close();
     const char* at = path.empty() ? "." : path.c_str();
-    int fd = ::open(at, kFolderFlags);
-    if (fd < 0 && errno == ENOENT && create) {
-        std::string failed;
-        if (const int error = makeDirectories(path, failed); error != 0)
+    UniqueHandle folder(::open(at, kFolderFlags));
+    if (!folder.valid() && errno == ENOENT && create) {
+        if (OsError error = makeDirectories(path))
             return error;
-        fd = ::open(at, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0 && create->mode != 0)
-            givePermissions(fd, folderModeFor(create->mode), *create);
-        else if (fd < 0)
-            fd = ::open(at, kFolderFlags);
+        folder.reset(::open(at, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.valid() && create->mode != 0)
+            givePermissions(folder.get(), folderModeFor(create->mode), *create);
+        else if (!folder.valid())
+            folder.reset(::open(at, kFolderFlags));
     }
-    if (fd < 0)
-        return errno;
-    fd_ = fd;
+    if (!folder.valid())
+        return {errno, path};
+    folder_ = std::move(folder);
     path_ = path;
-    return 0;
+    return {};
 }
 
-int BackupFolder::openBelow(const BackupFolder& parent, std::string_view name, const SourcePermissions* create)
+OsError BackupFolder::openBelow(const BackupFolder& parent, std::string_view name, const SourcePermissions* create)
 {
     close();
     const std::string entry(name);
-    const int dirFd = static_cast<int>(parent.fd_);
+    const int dirFd = parent.folder_.get();
+    std::string path = joined(parent.path_, entry);
     // A folder whose path the system cannot take is not made: nothing else
     // (the status check, the user) could reach what is in it by its path.
     if (parent.path_.size() + 1 + entry.size() >= PATH_MAX)
-        return ENAMETOOLONG;
+        return {ENAMETOOLONG, path};
     // One name at a time, each without following a link: no link anywhere
     // below the parent can lead the folder elsewhere.
-    int fd = ::openat(dirFd, entry.c_str(), kFolderFlags | O_NOFOLLOW);
-    if (fd < 0 && errno == ENOENT && create) {
+    UniqueHandle folder(::openat(dirFd, entry.c_str(), kFolderFlags | O_NOFOLLOW));
+    if (!folder.valid() && errno == ENOENT && create) {
         // Made private first, given its source's bits once it is ours.
         if (::mkdirat(dirFd, entry.c_str(), 0700) != 0 && errno != EEXIST)
-            return errno;
-        fd = openMadeFolder(dirFd, entry.c_str(), *create);
+            return {errno, path};
+        folder = openMadeFolder(dirFd, entry.c_str(), *create);
     }
-    if (fd < 0) {
+    if (!folder.valid()) {
         const int error = errno;
         // O_PATH with O_NOFOLLOW would open a link itself; O_DIRECTORY then
         // refuses it as not a folder. Tell a link from a file in the way.
         struct stat st {};
         if (::fstatat(dirFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
-            return kLinkRefusal;
-        return error;
+            return {kLinkRefusal, path};
+        return {error, path};
     }
-    fd_ = fd;
-    path_ = parent.path_;
-    if (!path_.empty() && path_.back() != '/')
-        path_ += '/';
-    path_ += entry;
-    return 0;
+    folder_ = std::move(folder);
+    path_ = std::move(path);
+    return {};
 }
 
 namespace {
@@ -241,7 +235,7 @@ BackupLook lookAtBackup(const std::string& path)
 FolderLook lookInFolder(const BackupFolder& folder, std::string_view name)
 {
     const std::string entry(name);
-    const int dirFd = static_cast<int>(folder.handle());
+    const int dirFd = folder.handle();
     struct stat st {};
     if (::fstatat(dirFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return {errno == ENOENT ? BackupTarget::Missing : BackupTarget::Blocked, {}, 0};
@@ -257,18 +251,15 @@ FolderLook lookInFolder(const BackupFolder& folder, std::string_view name)
 bool narrowMode(const BackupFolder& folder, std::string_view name, std::uint32_t mode)
 {
     const std::string entry(name);
-    const int fd = ::openat(static_cast<int>(folder.handle()), entry.c_str(),
-                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    const UniqueHandle file(
+        ::openat(folder.handle(), entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.valid())
         return true; // gone meanwhile: nothing to say about the drive
     struct stat st {};
-    bool narrowed = true;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        const auto wanted = static_cast<mode_t>(st.st_mode & 07777 & mode);
-        narrowed = ::fchmod(fd, wanted) == 0 && ::fstat(fd, &st) == 0 && (st.st_mode & 07777) == wanted;
-    }
-    ::close(fd);
-    return narrowed;
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return true;
+    const auto wanted = static_cast<mode_t>(st.st_mode & 07777 & mode);
+    return ::fchmod(file.get(), wanted) == 0 && ::fstat(file.get(), &st) == 0 && (st.st_mode & 07777) == wanted;
 }
 
 NewCopy::~NewCopy()
@@ -276,109 +267,93 @@ NewCopy::~NewCopy()
     discard();
 }
 
-bool NewCopy::create(const std::string& directory)
+OsError NewCopy::create(const std::string& directory)
 {
     discard();
-    error_ = 0;
     lost_ = false;
     // The file is made and renamed relative to its directory, so its name
     // costs no room in a path: a backup path that fits the platform's limit
     // also gets its copy when the temporary name is longer than its own.
     // (O_PATH: only the right to search the directory is needed, not to read it.)
-    const int dirFd = ::open(directory.empty() ? "." : directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) {
-        error_ = errno;
-        return false;
-    }
+    UniqueHandle folder(::open(directory.empty() ? "." : directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid())
+        return {errno, directory};
     // 0666 less the umask (or the directory's default ACL): the mode of any new file.
-    return createIn(dirFd, directory, 0666);
+    return createIn(std::move(folder), directory, 0666);
 }
 
-bool NewCopy::create(const BackupFolder& folder)
+OsError NewCopy::create(const BackupFolder& folder)
 {
     discard();
-    error_ = 0;
     lost_ = false;
-    const int dirFd = ::fcntl(static_cast<int>(folder.handle()), F_DUPFD_CLOEXEC, 0);
-    if (dirFd < 0) {
-        error_ = errno;
-        return false;
-    }
+    UniqueHandle own(::fcntl(folder.handle(), F_DUPFD_CLOEXEC, 0));
+    if (!own.valid())
+        return {errno, folder.path()};
     // The owner's alone until takePermissions() gives it its source's: a
     // private file is never readable by others, not even for a moment.
-    return createIn(dirFd, folder.path(), 0600);
+    return createIn(std::move(own), folder.path(), 0600);
 }
 
-bool NewCopy::createIn(int dirFd, const std::string& directory, unsigned mode)
+OsError NewCopy::createIn(UniqueHandle directory, const std::string& path, unsigned mode)
 {
-    std::string base = directory;
+    std::string base = path;
     if (!base.empty() && base.back() != '/')
         base += '/';
     // A clash with a name in use only means another draw.
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = copyTemporaryName();
-        const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            fd_ = fd;
-            dirFd_ = dirFd;
+        UniqueHandle file(
+            ::openat(directory.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode));
+        if (file.valid()) {
+            file_ = std::move(file);
+            folder_ = std::move(directory);
             tempPath_ = base + name;
             tempName_ = std::move(name);
-            return true;
+            return {};
         }
-        if (errno != EEXIST) {
-            error_ = errno;
-            ::close(dirFd);
-            return false;
-        }
+        if (errno != EEXIST)
+            return {errno, path};
     }
-    error_ = EEXIST;
-    ::close(dirFd);
-    return false;
+    return {EEXIST, path};
 }
 
-bool NewCopy::openInPlace(const std::string& target)
+OsError NewCopy::openInPlace(const std::string& target)
 {
-    return openInPlaceAt(AT_FDCWD, target.c_str());
+    return openInPlaceAt(AT_FDCWD, target.c_str(), target);
 }
 
-bool NewCopy::openInPlace(const BackupFolder& folder, std::string_view name)
+OsError NewCopy::openInPlace(const BackupFolder& folder, std::string_view name)
 {
-    return openInPlaceAt(static_cast<int>(folder.handle()), std::string(name).c_str());
+    return openInPlaceAt(folder.handle(), std::string(name).c_str(), joined(folder.path(), name));
 }
 
-bool NewCopy::openInPlaceAt(int dirFd, const char* name)
+OsError NewCopy::openInPlaceAt(NativeHandle directory, const char* name, std::string path)
 {
     discard();
-    error_ = 0;
-    const int fd = ::openat(dirFd, name, O_WRONLY | O_TRUNC | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        error_ = errno;
-        return false;
-    }
-    fd_ = fd;
+    file_.reset(::openat(directory, name, O_WRONLY | O_TRUNC | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    if (!file_.valid())
+        return {errno, std::move(path)};
     inPlace_ = true;
-    return true;
+    target_ = std::move(path);
+    return {};
 }
 
-bool NewCopy::write(const void* data, std::size_t count)
+OsError NewCopy::write(const void* data, std::size_t count)
 {
     const char* p = static_cast<const char*>(data);
     while (count > 0) {
-        const ssize_t n = ::write(static_cast<int>(fd_), p, count);
+        const ssize_t n = ::write(file_.get(), p, count);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            error_ = errno;
-            return false;
+            return failed(errno);
         }
-        if (n == 0) {
-            error_ = ENOSPC;
-            return false;
-        }
+        if (n == 0)
+            return failed(ENOSPC);
         p += n;
         count -= static_cast<std::size_t>(n);
     }
-    return true;
+    return {};
 }
 
 namespace {
@@ -401,95 +376,82 @@ bool setTimes(int dirFd, const char* name, int fd, std::int64_t utcSeconds, int 
 
 } // namespace
 
-bool NewCopy::setAge(FileAge age)
+OsError NewCopy::setAge(FileAge age)
 {
+    // No age to give: nothing the system said, so no code either.
     if (age == kNoFile)
-        return false;
-    if (!setTimes(-1, nullptr, static_cast<int>(fd_), utcFromAge(age, currentUtcOffset()))) {
-        error_ = errno;
-        return false;
-    }
+        return failed(EINVAL);
+    if (!setTimes(-1, nullptr, file_.get(), utcFromAge(age, currentUtcOffset())))
+        return failed(errno);
     age_ = age;
-    return true;
+    return {};
 }
 
-bool NewCopy::takeAttributesOf(const std::string& path)
+OsError NewCopy::takeAttributesOf(const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
-        return errno == ENOENT;
-    const int fd = static_cast<int>(fd_);
+        return errno == ENOENT ? OsError {} : OsError {errno, path};
     // The owner only where allowed; the mode always.
     if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
-        (void)::fchown(fd, st.st_uid, st.st_gid);
-    if (::fchmod(fd, st.st_mode & 07777) != 0) {
-        error_ = errno;
-        return false;
-    }
-    return true;
+        (void)::fchown(file_.get(), st.st_uid, st.st_gid);
+    if (::fchmod(file_.get(), st.st_mode & 07777) != 0)
+        return failed(errno);
+    return {};
 }
 
 void NewCopy::takePermissions(const SourcePermissions& source)
 {
     if (source.mode != 0)
-        givePermissions(static_cast<int>(fd_), copyModeFor(source.mode), source);
+        givePermissions(file_.get(), copyModeFor(source.mode), source);
 }
 
-bool NewCopy::flushAll()
+OsError NewCopy::flushAll()
 {
-    if (::fsync(static_cast<int>(fd_)) != 0) {
-        error_ = errno;
-        return false;
-    }
-    return true;
+    if (::fsync(file_.get()) != 0)
+        return failed(errno);
+    return {};
 }
 
-bool NewCopy::flushData()
+OsError NewCopy::flushData()
 {
-    if (::fdatasync(static_cast<int>(fd_)) != 0) {
-        error_ = errno;
-        return false;
-    }
-    return true;
+    if (::fdatasync(file_.get()) != 0)
+        return failed(errno);
+    return {};
 }
 
-bool NewCopy::commit(const std::string& target)
+OsError NewCopy::commit(const std::string& target)
 {
-    const int fd = static_cast<int>(fd_);
-    fd_ = -1;
     // close() can be the first to report a failed write (network file systems).
-    if (::close(fd) != 0 && errno != EINTR) {
-        error_ = errno;
-        discard();
-        return false;
-    }
+    if (const int error = file_.close(); error != 0)
+        return failedAt(error, target);
     if (inPlace_) {
         inPlace_ = false;
-        return true;
+        target_.clear();
+        return {};
     }
     // The target is named relative to the temporary file's own directory: no
     // link on its path is followed, and its whole path is not walked again
     // (twice, with the check of its time). One whose path is too long for the
     // system is refused: nothing else could reach the copy by its path.
-    const int targetDir = dirFd_;
+    const int targetDir = folder_.get();
     const std::size_t slash = target.rfind('/');
     const char* targetName = target.c_str() + (slash == std::string::npos ? 0 : slash + 1);
     int renamed = -1;
     if (target.size() >= PATH_MAX || *targetName == '\0')
         errno = ENAMETOOLONG;
     else
-        renamed = ::renameat(dirFd_, tempName_.c_str(), targetDir, targetName);
+        renamed = ::renameat(targetDir, tempName_.c_str(), targetDir, targetName);
     if (renamed != 0) {
-        error_ = errno;
+        const int error = errno;
         // A drive that hides an open file which is deleted (FUSE drives, when
         // the backup folder is deleted during the copy) fails the rename as if
         // the copy's name were refused; the temporary file being gone tells
         // the two apart.
         struct stat own {};
-        if (::fstatat(dirFd_, tempName_.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(targetDir, tempName_.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
             lost_ = true;
-        discard();
-        return false;
+        return failedAt(error, target);
     }
     tempPath_.clear();
     tempName_.clear();
@@ -502,85 +464,70 @@ bool NewCopy::commit(const std::string& target)
             && ageFromUtc(st.st_mtim.tv_sec, currentUtcOffset()) != age_)
             setTimes(targetDir, targetName, -1, utcFromAge(age_, currentUtcOffset()), AT_SYMLINK_NOFOLLOW);
     }
-    ::close(dirFd_);
-    dirFd_ = -1;
-    return true;
+    folder_.reset();
+    return {};
 }
 
 void NewCopy::discard()
 {
-    if (fd_ >= 0)
-        ::close(static_cast<int>(fd_));
-    fd_ = -1;
+    file_.reset();
     inPlace_ = false;
+    target_.clear();
     if (!tempName_.empty())
-        ::unlinkat(dirFd_, tempName_.c_str(), 0);
+        ::unlinkat(folder_.get(), tempName_.c_str(), 0);
     tempPath_.clear();
     tempName_.clear();
-    if (dirFd_ >= 0)
-        ::close(dirFd_);
-    dirFd_ = -1;
+    folder_.reset();
 }
 
 namespace {
 
-void removeLeftoversIn(DIR* dir)
+void removeLeftoversIn(UniqueHandle directory)
 {
-    const int fd = ::dirfd(dir);
-    while (const dirent* e = ::readdir(dir)) {
+    const OpenDir dir(::fdopendir(directory.get()));
+    if (!dir)
+        return;
+    directory.release(); // the stream closes it now
+    const int fd = ::dirfd(dir.get());
+    while (const dirent* e = ::readdir(dir.get())) {
         if (!isCopyLeftoverName(e->d_name))
             continue;
         struct stat st {};
         if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
             ::unlinkat(fd, e->d_name, 0);
     }
-    ::closedir(dir);
 }
 
 } // namespace
 
 void removeCopyLeftovers(const std::string& directory)
 {
-    if (DIR* dir = ::opendir(directory.c_str()))
-        removeLeftoversIn(dir);
+    removeLeftoversIn(UniqueHandle(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
 }
 
 void removeCopyLeftovers(const BackupFolder& folder)
 {
-    const int fd = ::openat(static_cast<int>(folder.handle()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    if (DIR* dir = ::fdopendir(fd))
-        removeLeftoversIn(dir);
-    else
-        ::close(fd);
+    removeLeftoversIn(UniqueHandle(::openat(folder.handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
 }
 
-bool isPermissionRefusal(int error)
+std::span<const os::RefusalCode> os::refusalCodes()
 {
-    return error == EACCES || error == EPERM;
-}
-
-RefusalKind refusalKind(int error)
-{
-    switch (error) {
-    case EINVAL:
-    case ENOENT:
-    case EILSEQ:
-    case EEXIST:
-        return RefusalKind::Name;
-    case ENAMETOOLONG:
-        return RefusalKind::PathTooLong;
-    case EFBIG:
-        return RefusalKind::TooLarge;
-    case EACCES:
-    case EPERM:
-        return RefusalKind::Permission;
-    case ELOOP:
-        return RefusalKind::Link;
-    default:
-        return RefusalKind::Other;
-    }
+    static constexpr RefusalCode kCodes[] = {
+        {EINVAL, RefusalKind::Name}, // characters the drive refuses (ntfs-3g with windows_names)
+        {ENOENT, RefusalKind::Name}, // the same on exFAT
+        {EILSEQ, RefusalKind::Name}, // a name not in the drive's character set
+        {EEXIST, RefusalKind::Name}, // a name the drive takes for another entry's
+        {ENAMETOOLONG, RefusalKind::PathTooLong},
+        {EFBIG, RefusalKind::TooLarge}, // larger than the drive can hold (FAT32: 4 GiB)
+        {EACCES, RefusalKind::Permission},
+        {EPERM, RefusalKind::Permission}, // a name refused on FAT; or permissions, as EACCES
+        {ELOOP, RefusalKind::Link},
+        {EISDIR, RefusalKind::Other},
+        {ENOTEMPTY, RefusalKind::Other},
+        {EMFILE, RefusalKind::Other}, // the process's own limits, not the drive's
+        {ENFILE, RefusalKind::Other},
+    };
+    return kCodes;
 }
 
 bool isReadOnlyDrive(int error)
@@ -588,75 +535,46 @@ bool isReadOnlyDrive(int error)
     return error == EROFS;
 }
 
-bool isEntryRefusal(int error, const std::string& directory)
-{
-    switch (error) {
-    case EINVAL: // characters the drive refuses (ntfs-3g with windows_names)
-    case ENOENT: // the same on exFAT
-    case EPERM: // the same on FAT; or permissions, as EACCES
-    case EACCES:
-    case ENAMETOOLONG:
-    case EILSEQ: // a name not in the drive's character set
-    case EEXIST: // a name the drive takes for another entry's
-    case EISDIR:
-    case ENOTEMPTY:
-    case EFBIG: // larger than the drive can hold (FAT32: 4 GiB)
-    case EMFILE: // the process's own limits, not the drive's
-    case ENFILE:
-        return directoryExists(directory.empty() ? std::string(".") : directory);
-    default:
-        return false;
-    }
-}
-
 namespace {
 
-// A probe file under a fresh name of ours in the directory; -1 when none can be made.
-int makeProbe(int dirFd, std::string& name)
+// A probe file under a fresh name of ours in the directory; none when none
+// can be made (errno tells why).
+UniqueHandle makeProbe(int dirFd, std::string& name)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = copyTemporaryName();
-        const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            return fd;
-        if (errno != EEXIST)
-            return -1;
+        UniqueHandle probe(::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666));
+        if (probe.valid() || errno != EEXIST)
+            return probe;
     }
-    return -1;
+    return {};
 }
 
 } // namespace
 
 bool acceptsNewEntries(const std::string& directory)
 {
-    const int dirFd = ::open(directory.empty() ? "." : directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
+    const UniqueHandle folder(::open(directory.empty() ? "." : directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid())
         return false;
     std::string name;
-    const int fd = makeProbe(dirFd, name);
-    if (fd >= 0) {
-        ::close(fd);
-        ::unlinkat(dirFd, name.c_str(), 0);
-    }
-    ::close(dirFd);
-    return fd >= 0;
+    if (!makeProbe(folder.get(), name).valid())
+        return false;
+    ::unlinkat(folder.get(), name.c_str(), 0);
+    return true;
 }
 
-std::optional<bool> ignoresLetterCase(const std::string& directory)
+OsResult<bool> ignoresLetterCase(const std::string& directory)
 {
     const char* at = directory.empty() ? "." : directory.c_str();
-    const int dirFd = ::open(at, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return std::nullopt;
-    struct stat folder {};
-    const bool timesKnown = ::fstat(dirFd, &folder) == 0;
+    UniqueHandle folder(::open(at, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid())
+        return OsError {errno, directory};
+    struct stat times {};
+    const bool timesKnown = ::fstat(folder.get(), &times) == 0;
     std::string name;
-    const int fd = makeProbe(dirFd, name);
-    if (fd < 0) {
-        ::close(dirFd);
-        return std::nullopt;
-    }
-    ::close(fd);
+    if (!makeProbe(folder.get(), name).valid())
+        return OsError {errno, directory};
     // Our names hold letters ("arvento" at least); each one in the other case.
     std::string other = name;
     for (char& c : other) {
@@ -666,13 +584,13 @@ std::optional<bool> ignoresLetterCase(const std::string& directory)
             c = static_cast<char>(c - 'A' + 'a');
     }
     struct stat st {};
-    const bool found = ::fstatat(dirFd, other.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    ::unlinkat(dirFd, name.c_str(), 0);
-    ::close(dirFd);
+    const bool found = ::fstatat(folder.get(), other.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    ::unlinkat(folder.get(), name.c_str(), 0);
+    folder.reset();
     // The probe came and went: the folder keeps the times it had.
     if (timesKnown) {
-        const timespec times[2] = {folder.st_atim, folder.st_mtim};
-        (void)::utimensat(AT_FDCWD, at, times, 0);
+        const timespec kept[2] = {times.st_atim, times.st_mtim};
+        (void)::utimensat(AT_FDCWD, at, kept, 0);
     }
     return found;
 }
@@ -725,14 +643,12 @@ std::string foldLetterCase(std::string_view name)
     return out;
 }
 
-int syncFileSystem(const std::string& directory)
+OsError syncFileSystem(const std::string& directory)
 {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int result = ::syncfs(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return result;
+    const UniqueHandle folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid() || ::syncfs(folder.get()) != 0)
+        return {errno, directory};
+    return {};
 }
 
 } // namespace arvento::platform

@@ -1,29 +1,18 @@
 #include "platform/copy_files.h"
 
+#include "platform/os_calls.h"
 #include "platform/win32.h"
 
 namespace arvento::platform {
 
 namespace {
 
-HANDLE handleOf(std::intptr_t value)
-{
-    return reinterpret_cast<HANDLE>(value);
-}
-
-std::intptr_t valueOf(HANDLE handle)
-{
-    return reinterpret_cast<std::intptr_t>(handle);
-}
-
-bool isOpen(std::intptr_t value)
-{
-    return handleOf(value) != INVALID_HANDLE_VALUE;
-}
-
+// The code of a call that failed; never 0, which would read as success (a
+// failure some helper of ours made without a code of the system's).
 int lastError()
 {
-    return static_cast<int>(::GetLastError());
+    const DWORD error = ::GetLastError();
+    return error != ERROR_SUCCESS ? static_cast<int>(error) : ERROR_GEN_FAILURE;
 }
 
 // The ANSI functions take paths shorter than MAX_PATH. The temporary file's
@@ -91,34 +80,30 @@ std::string osErrorText(int code)
     return out;
 }
 
-bool SourceFile::open(const std::string& path)
+OsError SourceFile::open(const std::string& path)
 {
     close();
-    error_ = 0;
+    path_ = path;
+    error_ = {};
     // Read only, leaving others free to read and write the file.
-    const HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        error_ = lastError();
-        return false;
-    }
+    win32::Handle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file.valid())
+        return error_ = {lastError(), path};
     // Only a file on a disk is a source: no device, pipe or console.
     BY_HANDLE_FILE_INFORMATION info {};
-    if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &info)
-        || (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | win32::kSpecialAttributes))) {
-        error_ = ERROR_ACCESS_DENIED;
-        ::CloseHandle(h);
-        return false;
-    }
-    fd_ = valueOf(h);
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file.get(), &info)
+        || (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | win32::kSpecialAttributes)))
+        return error_ = {ERROR_ACCESS_DENIED, path};
+    file_ = std::move(file);
     size_ = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
-    return true;
+    return {};
 }
 
 std::int64_t SourceFile::sizeOfOpen() const
 {
     LARGE_INTEGER size {};
-    if (!isOpen(fd_) || !::GetFileSizeEx(handleOf(fd_), &size))
+    if (!file_.valid() || !::GetFileSizeEx(file_.get(), &size))
         return -1;
     return static_cast<std::int64_t>(size.QuadPart);
 }
@@ -127,18 +112,11 @@ std::int64_t SourceFile::readSome(void* buffer, std::size_t count)
 {
     DWORD got = 0;
     const DWORD want = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
-    if (!::ReadFile(handleOf(fd_), buffer, want, &got, nullptr)) {
-        error_ = lastError();
+    if (!::ReadFile(file_.get(), buffer, want, &got, nullptr)) {
+        error_ = {lastError(), path_};
         return -1;
     }
     return got;
-}
-
-void SourceFile::closeHandle()
-{
-    if (isOpen(fd_))
-        ::CloseHandle(handleOf(fd_));
-    fd_ = -1;
 }
 
 namespace {
@@ -180,6 +158,7 @@ std::string joined(const std::string& directory, std::string_view name)
 } // namespace
 
 const int kLinkRefusal = ERROR_CANT_RESOLVE_FILENAME;
+const int kEndOfFile = ERROR_HANDLE_EOF;
 
 std::uint32_t copyModeFor(std::uint32_t)
 {
@@ -205,7 +184,7 @@ constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 HANDLE folderHandle(const BackupFolder& folder)
 {
-    return handleOf(folder.handle());
+    return folder.handle();
 }
 
 // Under Wine a Unix symbolic link to a folder is opened as its target even
@@ -240,79 +219,67 @@ int driveRefusal(HANDLE folder, int error)
 
 } // namespace
 
-void BackupFolder::close()
-{
-    if (isOpen())
-        ::CloseHandle(handleOf(fd_));
-    fd_ = -1;
-    path_.clear();
-}
-
-int BackupFolder::open(const std::string& path, const SourcePermissions* create)
+OsError BackupFolder::open(const std::string& path, const SourcePermissions* create)
 {
     close();
     // Reached as the user named it: junctions on the way are the user's choice.
     if (!directoryExists(path)) {
-        std::string failed;
         if (!create)
-            return ERROR_PATH_NOT_FOUND;
-        if (const int error = makeDirectories(path, failed); error != 0)
+            return {ERROR_PATH_NOT_FOUND, path};
+        if (OsError error = makeDirectories(path))
             return error;
     }
-    const HANDLE h = ::CreateFileA(path.empty() ? "." : path.c_str(), kFolderAccess, kShareAll, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return lastError();
+    win32::Handle folder(::CreateFileA(path.empty() ? "." : path.c_str(), kFolderAccess, kShareAll, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folder.valid())
+        return {lastError(), path};
     BY_HANDLE_FILE_INFORMATION info;
-    if (!informationOf(h, info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        ::CloseHandle(h);
-        return ERROR_DIRECTORY;
-    }
-    fd_ = valueOf(h);
+    if (!informationOf(folder.get(), info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return {ERROR_DIRECTORY, path};
+    folder_ = std::move(folder);
     path_ = path;
-    return 0;
+    return {};
 }
 
-int BackupFolder::openBelow(const BackupFolder& parent, std::string_view name, const SourcePermissions* create)
+OsError BackupFolder::openBelow(const BackupFolder& parent, std::string_view name, const SourcePermissions* create)
 {
     close();
-    const std::string path = joined(parent.path_, name);
+    std::string path = joined(parent.path_, name);
     // A folder whose path the ANSI functions cannot take is not made: nothing
     // else (the status check, the user) could reach what is in it by its path.
     if (path.size() >= MAX_PATH)
-        return ERROR_FILENAME_EXCED_RANGE;
+        return {ERROR_FILENAME_EXCED_RANGE, path};
     // By its name inside the parent, the entry itself: a junction, a link or
     // any other reparse point there is never gone through.
+    const HANDLE above = parent.folder_.get();
     win32::Handle h;
-    int error
-        = win32::openInFolder(handleOf(parent.fd_), name, kFolderAccess, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE, h);
+    int error = win32::openInFolder(above, name, kFolderAccess, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE, h);
     if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) && create) {
         // Windows keeps 12 bytes of a folder's path for the names in it.
         if (path.size() >= MAX_PATH - 12)
-            return ERROR_FILENAME_EXCED_RANGE;
-        error
-            = driveRefusal(handleOf(parent.fd_), win32::openInFolder(handleOf(parent.fd_), name, kFolderAccess,
-                                                                     kShareAll, FILE_OPEN_IF, FILE_DIRECTORY_FILE, h));
+            return {ERROR_FILENAME_EXCED_RANGE, path};
+        error = driveRefusal(
+            above, win32::openInFolder(above, name, kFolderAccess, kShareAll, FILE_OPEN_IF, FILE_DIRECTORY_FILE, h));
     }
     if (error == ERROR_DIRECTORY) {
         // Not a folder: a link to a file is still a link.
         win32::Handle look;
         BY_HANDLE_FILE_INFORMATION info;
-        if (win32::openInFolder(handleOf(parent.fd_), name, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0, look) == 0
+        if (win32::openInFolder(above, name, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0, look) == 0
             && informationOf(look.get(), info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-            return kLinkRefusal;
-        return ERROR_DIRECTORY;
+            return {kLinkRefusal, path};
+        return {ERROR_DIRECTORY, path};
     }
     if (error != 0)
-        return error;
+        return {error, path};
     BY_HANDLE_FILE_INFORMATION info;
     if (!informationOf(h.get(), info))
-        return lastError();
+        return {lastError(), path};
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || entryIsLink(path))
-        return kLinkRefusal;
-    fd_ = valueOf(h.release());
-    path_ = path;
-    return 0;
+        return {kLinkRefusal, path};
+    folder_ = std::move(h);
+    path_ = std::move(path);
+    return {};
 }
 
 FolderLook lookInFolder(const BackupFolder& folder, std::string_view name)
@@ -371,10 +338,9 @@ NewCopy::~NewCopy()
     discard();
 }
 
-bool NewCopy::create(const std::string& directory)
+OsError NewCopy::create(const std::string& directory)
 {
     discard();
-    error_ = 0;
     lost_ = false;
     std::string base = directory;
     if (!base.empty() && !win32::isSeparator(base.back()))
@@ -382,36 +348,29 @@ bool NewCopy::create(const std::string& directory)
     // A clash with a name in use only means another draw.
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string path = base + copyTemporaryName();
-        const HANDLE h = createNew(path);
-        if (h != INVALID_HANDLE_VALUE) {
-            fd_ = valueOf(h);
+        file_.reset(createNew(path));
+        if (file_.valid()) {
             tempPath_ = std::move(path);
-            return true;
+            return {};
         }
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            error_ = static_cast<int>(error);
-            return false;
-        }
+        const int error = lastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            return {error, directory};
     }
-    error_ = ERROR_FILE_EXISTS;
-    return false;
+    return {ERROR_FILE_EXISTS, directory};
 }
 
-bool NewCopy::create(const BackupFolder& folder)
+OsError NewCopy::create(const BackupFolder& folder)
 {
     discard();
-    error_ = 0;
     lost_ = false;
     // The copy is made, and later renamed, by its name inside the folder held
     // open: no link on the folder's path is followed, and the temporary
     // name's length costs nothing in a path.
     HANDLE own = nullptr;
     if (!::DuplicateHandle(::GetCurrentProcess(), folderHandle(folder), ::GetCurrentProcess(), &own, 0, FALSE,
-                           DUPLICATE_SAME_ACCESS)) {
-        error_ = lastError();
-        return false;
-    }
+                           DUPLICATE_SAME_ACCESS))
+        return {lastError(), folder.path()};
     win32::Handle held(own);
     // A clash with a name in use only means another draw.
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -421,118 +380,97 @@ bool NewCopy::create(const BackupFolder& folder)
             = win32::openInFolder(held.get(), name, GENERIC_READ | GENERIC_WRITE | DELETE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE, FILE_NON_DIRECTORY_FILE, h);
         if (error == 0) {
-            fd_ = valueOf(h.release());
-            folder_ = valueOf(held.release());
+            file_ = std::move(h);
+            folder_ = std::move(held);
             tempPath_ = joined(folder.path(), name);
             tempName_ = std::move(name);
-            return true;
+            return {};
         }
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            error_ = driveRefusal(held.get(), error);
-            return false;
-        }
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            return {driveRefusal(held.get(), error), folder.path()};
     }
-    error_ = ERROR_FILE_EXISTS;
-    return false;
+    return {ERROR_FILE_EXISTS, folder.path()};
 }
 
-bool NewCopy::openInPlace(const BackupFolder& folder, std::string_view name)
+OsError NewCopy::openInPlace(const BackupFolder& folder, std::string_view name)
 {
     discard();
-    error_ = 0;
+    std::string path = joined(folder.path(), name);
     // The copy itself, by its name in the folder; never written through a
     // link that came since the folder was looked at.
     win32::Handle h;
     if (const int error
         = win32::openInFolder(folderHandle(folder), name, GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_OPEN, FILE_NON_DIRECTORY_FILE, h);
-        error != 0) {
-        error_ = driveRefusal(folderHandle(folder), error);
-        return false;
-    }
+        error != 0)
+        return {driveRefusal(folderHandle(folder), error), path};
     BY_HANDLE_FILE_INFORMATION info;
-    if (!informationOf(h.get(), info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        error_ = kLinkRefusal;
-        return false;
-    }
+    if (!informationOf(h.get(), info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return {kLinkRefusal, path};
     FILE_END_OF_FILE_INFO empty {};
-    if (!::SetFileInformationByHandle(h.get(), FileEndOfFileInfo, &empty, sizeof empty)) {
-        error_ = lastError();
-        return false;
-    }
-    fd_ = valueOf(h.release());
+    if (!::SetFileInformationByHandle(h.get(), FileEndOfFileInfo, &empty, sizeof empty))
+        return {lastError(), path};
+    file_ = std::move(h);
     inPlace_ = true;
-    return true;
+    target_ = std::move(path);
+    return {};
 }
 
-bool NewCopy::openInPlace(const std::string& target)
+OsError NewCopy::openInPlace(const std::string& target)
 {
     discard();
-    error_ = 0;
-    const HANDLE h = ::CreateFileA(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        error_ = lastError();
-        return false;
-    }
-    fd_ = valueOf(h);
+    file_.reset(::CreateFileA(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file_.valid())
+        return {lastError(), target};
     inPlace_ = true;
-    return true;
+    target_ = target;
+    return {};
 }
 
-bool NewCopy::write(const void* data, std::size_t count)
+OsError NewCopy::write(const void* data, std::size_t count)
 {
     const char* p = static_cast<const char*>(data);
     while (count > 0) {
         const DWORD want = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
         DWORD written = 0;
-        if (!::WriteFile(handleOf(fd_), p, want, &written, nullptr)) {
-            error_ = lastError();
-            return false;
-        }
-        if (written == 0) {
-            error_ = ERROR_DISK_FULL;
-            return false;
-        }
+        if (!::WriteFile(file_.get(), p, want, &written, nullptr))
+            return failed(lastError());
+        if (written == 0)
+            return failed(ERROR_DISK_FULL);
         p += written;
         count -= written;
     }
-    return true;
+    return {};
 }
 
-bool NewCopy::setAge(FileAge age)
+OsError NewCopy::setAge(FileAge age)
 {
     FILETIME lastWrite {};
-    if (age == kNoFile || !win32::fileTimeFromSeconds(utcFromAge(age, currentUtcOffset()), lastWrite)) {
-        error_ = ERROR_INVALID_PARAMETER;
-        return false;
-    }
+    if (age == kNoFile || !win32::fileTimeFromSeconds(utcFromAge(age, currentUtcOffset()), lastWrite))
+        return failed(ERROR_INVALID_PARAMETER);
     // Both times given, the access time as now: drives that keep no access
     // time of their own must not take the call for less than it is.
     FILETIME lastAccess {};
     ::GetSystemTimeAsFileTime(&lastAccess);
-    if (!::SetFileTime(handleOf(fd_), nullptr, &lastAccess, &lastWrite)) {
-        error_ = lastError();
-        return false;
-    }
+    if (!::SetFileTime(file_.get(), nullptr, &lastAccess, &lastWrite))
+        return failed(lastError());
     age_ = age;
-    return true;
+    return {};
 }
 
-bool NewCopy::takeAttributesOf(const std::string& path)
+OsError NewCopy::takeAttributesOf(const std::string& path)
 {
     const DWORD existing = ::GetFileAttributesA(path.c_str());
     constexpr DWORD kKept
         = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     if (existing == INVALID_FILE_ATTRIBUTES || !(existing & kKept))
-        return true;
+        return {};
     FILE_BASIC_INFO basic {}; // times of 0 are left as they are
     basic.FileAttributes = existing & kKept;
-    if (!::SetFileInformationByHandle(handleOf(fd_), FileBasicInfo, &basic, sizeof basic)) {
-        error_ = lastError();
-        return false;
-    }
-    return true;
+    if (!::SetFileInformationByHandle(file_.get(), FileBasicInfo, &basic, sizeof basic))
+        return failed(lastError());
+    return {};
 }
 
 void NewCopy::takePermissions(const SourcePermissions&)
@@ -540,55 +478,44 @@ void NewCopy::takePermissions(const SourcePermissions&)
     // Windows copies carry no permission bits of their source.
 }
 
-bool NewCopy::flushAll()
+OsError NewCopy::flushAll()
 {
     return flushData(); // FlushFileBuffers writes the file's metadata too
 }
 
-bool NewCopy::flushData()
+OsError NewCopy::flushData()
 {
-    if (!::FlushFileBuffers(handleOf(fd_))) {
-        error_ = lastError();
-        return false;
-    }
-    return true;
+    if (!::FlushFileBuffers(file_.get()))
+        return failed(lastError());
+    return {};
 }
 
-bool NewCopy::commit(const std::string& target)
+OsError NewCopy::commit(const std::string& target)
 {
     // No file-system flush is open to an ordinary user on Windows, so every
     // copy is on the disk before it takes its place.
-    if (!flushData()) {
-        discard();
-        return false;
-    }
-    if (isOpen(folder_) && !inPlace_)
+    if (const OsError error = flushData())
+        return failedAt(error.code, target);
+    if (folder_.valid() && !inPlace_)
         return commitInFolder(target);
-    const HANDLE h = handleOf(fd_);
-    fd_ = -1;
-    if (!::CloseHandle(h)) {
-        error_ = lastError();
-        discard();
-        return false;
-    }
+    if (const int error = file_.close(); error != 0)
+        return failedAt(error, target);
     if (inPlace_) {
         inPlace_ = false;
-        return true;
+        target_.clear();
+        return {};
     }
-    if (!replaceWith(tempPath_, target)) {
-        error_ = lastError();
-        discard();
-        return false;
-    }
+    if (!replaceWith(tempPath_, target))
+        return failedAt(lastError(), target);
     tempPath_.clear();
     // A drive that gave the copy the time of its rename: set again; a failure
     // is left for a later run to find, as any failure to set the time.
     if (age_ != kNoFile && fileAge(target) != age_)
         setFileAge(target, age_);
-    return true;
+    return {};
 }
 
-bool NewCopy::commitInFolder(const std::string& target)
+OsError NewCopy::commitInFolder(const std::string& target)
 {
     // Renamed while still open, by the target's name in the folder held open:
     // no link on the way is followed, and the time is checked on the copy
@@ -598,15 +525,13 @@ bool NewCopy::commitInFolder(const std::string& target)
     const std::string_view name = std::string_view(target).substr(cut == std::string::npos ? 0 : cut + 1);
     const int error = target.size() >= MAX_PATH ? ERROR_FILENAME_EXCED_RANGE
                       : name.empty()            ? ERROR_INVALID_NAME
-                                                : win32::renameInFolder(handleOf(fd_), handleOf(folder_), name, true);
+                                                : win32::renameInFolder(file_.get(), folder_.get(), name, true);
     if (error != 0) {
-        error_ = error;
         // The backup folder deleted meanwhile: the destination's failure.
         FILE_STANDARD_INFO standard {};
-        lost_ = ::GetFileInformationByHandleEx(handleOf(folder_), FileStandardInfo, &standard, sizeof standard)
+        lost_ = ::GetFileInformationByHandleEx(folder_.get(), FileStandardInfo, &standard, sizeof standard)
                 && standard.DeletePending;
-        discard();
-        return false;
+        return failedAt(error, target);
     }
     tempPath_.clear();
     tempName_.clear();
@@ -614,41 +539,33 @@ bool NewCopy::commitInFolder(const std::string& target)
     // is left for a later run to find, as any failure to set the time.
     FILETIME written {};
     FILETIME wanted {};
-    if (age_ != kNoFile && ::GetFileTime(handleOf(fd_), nullptr, nullptr, &written)
+    if (age_ != kNoFile && ::GetFileTime(file_.get(), nullptr, nullptr, &written)
         && ageFromUtc(win32::secondsFromFileTime(written), currentUtcOffset()) != age_
         && win32::fileTimeFromSeconds(utcFromAge(age_, currentUtcOffset()), wanted))
-        ::SetFileTime(handleOf(fd_), nullptr, nullptr, &wanted);
-    const HANDLE h = handleOf(fd_);
-    fd_ = -1;
-    const bool closed = ::CloseHandle(h) != 0;
-    ::CloseHandle(handleOf(folder_));
-    folder_ = -1;
-    if (!closed) {
-        error_ = lastError();
-        return false;
-    }
-    return true;
+        ::SetFileTime(file_.get(), nullptr, nullptr, &wanted);
+    const int closeError = file_.close();
+    folder_.reset();
+    if (closeError != 0)
+        return {closeError, target};
+    return {};
 }
 
 void NewCopy::discard()
 {
-    if (isOpen(fd_) && isOpen(folder_) && !inPlace_ && !tempPath_.empty()) {
+    if (file_.valid() && folder_.valid() && !inPlace_ && !tempPath_.empty()) {
         // Made in a folder held open: removed through its own handle, so no
         // other file of that name can be hit.
         FILE_DISPOSITION_INFO remove {TRUE};
-        ::SetFileInformationByHandle(handleOf(fd_), FileDispositionInfo, &remove, sizeof remove);
+        ::SetFileInformationByHandle(file_.get(), FileDispositionInfo, &remove, sizeof remove);
         tempPath_.clear();
     }
-    if (isOpen(fd_))
-        ::CloseHandle(handleOf(fd_));
-    fd_ = -1;
-    if (isOpen(folder_))
-        ::CloseHandle(handleOf(folder_));
-    folder_ = -1;
+    file_.reset();
+    folder_.reset();
     tempName_.clear();
     if (inPlace_)
         tempPath_.clear(); // the copy itself: nothing to remove
     inPlace_ = false;
+    target_.clear();
     if (!tempPath_.empty())
         removeFile(tempPath_);
     tempPath_.clear();
@@ -675,62 +592,31 @@ void removeCopyLeftovers(const BackupFolder& folder)
     removeCopyLeftovers(folder.path());
 }
 
-RefusalKind refusalKind(int error)
+std::span<const os::RefusalCode> os::refusalCodes()
 {
-    switch (error) {
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_ALREADY_EXISTS:
-    case ERROR_FILE_EXISTS:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_FILE_NOT_FOUND:
-        return RefusalKind::Name;
-    case ERROR_FILENAME_EXCED_RANGE:
-        return RefusalKind::PathTooLong;
-    case ERROR_FILE_TOO_LARGE:
-        return RefusalKind::TooLarge;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return RefusalKind::Permission;
-    case ERROR_CANT_RESOLVE_FILENAME:
-        return RefusalKind::Link;
-    default:
-        return RefusalKind::Other;
-    }
+    static constexpr RefusalCode kCodes[] = {
+        {ERROR_INVALID_NAME, RefusalKind::Name},
+        {ERROR_BAD_PATHNAME, RefusalKind::Name},
+        {ERROR_ALREADY_EXISTS, RefusalKind::Name},
+        {ERROR_FILE_EXISTS, RefusalKind::Name},
+        {ERROR_PATH_NOT_FOUND, RefusalKind::Name},
+        {ERROR_FILE_NOT_FOUND, RefusalKind::Name},
+        {ERROR_FILENAME_EXCED_RANGE, RefusalKind::PathTooLong},
+        {ERROR_FILE_TOO_LARGE, RefusalKind::TooLarge},
+        {ERROR_ACCESS_DENIED, RefusalKind::Permission},
+        {ERROR_SHARING_VIOLATION, RefusalKind::Permission},
+        {ERROR_LOCK_VIOLATION, RefusalKind::Permission},
+        {ERROR_CANT_RESOLVE_FILENAME, RefusalKind::Link},
+        {ERROR_DIRECTORY, RefusalKind::Other},
+        {ERROR_DIR_NOT_EMPTY, RefusalKind::Other},
+        {ERROR_TOO_MANY_OPEN_FILES, RefusalKind::Other},
+    };
+    return kCodes;
 }
 
 bool isReadOnlyDrive(int error)
 {
     return error == ERROR_WRITE_PROTECT;
-}
-
-bool isPermissionRefusal(int error)
-{
-    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
-}
-
-bool isEntryRefusal(int error, const std::string& directory)
-{
-    switch (error) {
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_ALREADY_EXISTS:
-    case ERROR_FILE_EXISTS:
-    case ERROR_DIRECTORY:
-    case ERROR_DIR_NOT_EMPTY:
-    case ERROR_FILE_TOO_LARGE:
-    case ERROR_TOO_MANY_OPEN_FILES:
-        return directoryExists(directory.empty() ? std::string(".") : directory);
-    default:
-        return false;
-    }
 }
 
 namespace {
@@ -765,7 +651,7 @@ bool acceptsNewEntries(const std::string& directory)
     return true;
 }
 
-std::optional<bool> ignoresLetterCase(const std::string& directory)
+OsResult<bool> ignoresLetterCase(const std::string& directory)
 {
     // The folder's own times, put back once the probe is gone.
     win32::Handle folder(::CreateFileA(directory.empty() ? "." : directory.c_str(),
@@ -777,7 +663,7 @@ std::optional<bool> ignoresLetterCase(const std::string& directory)
     const bool timesKnown = folder.valid() && ::GetFileTime(folder.get(), nullptr, &accessed, &written);
     const std::string probe = makeProbe(directory);
     if (probe.empty())
-        return std::nullopt;
+        return OsError {lastError(), directory};
     // Our names hold letters ("arvento" at least); the name part in the other case.
     std::string other = probe;
     for (std::size_t i = probe.find_last_of("\\/") + 1; i < other.size(); ++i) {
@@ -809,15 +695,15 @@ std::string foldLetterCase(std::string_view name)
     return upper;
 }
 
-int syncFileSystem(const std::string& directory)
+OsError syncFileSystem(const std::string& directory)
 {
     if (directory.empty())
-        return ERROR_PATH_NOT_FOUND;
+        return {ERROR_PATH_NOT_FOUND, directory};
     const DWORD attributes = ::GetFileAttributesA(directory.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
-        return lastError();
+        return {lastError(), directory};
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return ERROR_DIRECTORY;
+        return {ERROR_DIRECTORY, directory};
     // The copies themselves were flushed as they were committed, and renamed
     // with write-through; what is left is the directory's own record, where
     // the file system lets a user flush it.
@@ -825,7 +711,7 @@ int syncFileSystem(const std::string& directory)
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!h.valid() || ::FlushFileBuffers(h.get()))
-        return 0;
+        return {};
     // File systems that keep no such record to flush (FAT, network shares)
     // answer that they cannot: nothing is lost there.
     const DWORD error = ::GetLastError();
@@ -835,9 +721,9 @@ int syncFileSystem(const std::string& directory)
     case ERROR_NOT_SUPPORTED:
     case ERROR_ACCESS_DENIED:
     case ERROR_INVALID_PARAMETER:
-        return 0;
+        return {};
     default:
-        return static_cast<int>(error);
+        return {static_cast<int>(error), directory};
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/ascii.h"
 #include "platform/files.h"
+#include "platform/os_calls.h"
 
 namespace arvento::platform {
 
@@ -43,6 +44,16 @@ void DirectoryListing::sortByName()
     std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
         return nameOrderLess({names_.data() + a.offset, a.length}, {names_.data() + b.offset, b.length});
     });
+}
+
+bool readDirectory(const std::string& directory, DirectoryListing& out, const WildcardPattern* pattern,
+                   bool includeHidden, DirectoryFacts* facts)
+{
+    out.clear();
+    DirectoryFacts own;
+    DirectoryFacts& found = facts ? *facts : own;
+    found = {};
+    return os::listDirectory(directory, out, pattern, includeHidden, found, facts != nullptr);
 }
 
 bool searchDirectory(std::string_view query, DirectoryListing& out, bool includeHidden)

@@ -6,6 +6,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "platform/open_dir_posix.h"
+#include "platform/os_calls.h"
+
 namespace arvento::platform {
 
 namespace {
@@ -65,33 +68,28 @@ DirectoryFacts::Failure failureOf(int error)
 
 } // namespace
 
-bool readDirectory(const std::string& directory, DirectoryListing& out, const WildcardPattern* pattern,
-                   bool includeHidden, DirectoryFacts* facts)
+bool os::listDirectory(const std::string& directory, DirectoryListing& out, const WildcardPattern* pattern,
+                       bool includeHidden, DirectoryFacts& found, bool)
 {
-    out.clear();
-    DirectoryFacts own;
-    DirectoryFacts& found = facts ? *facts : own;
-    found = {};
     if (directory.empty()) {
         found.failure = DirectoryFacts::Failure::Missing;
         return false;
     }
-    DIR* dir = ::opendir(directory.c_str());
+    const OpenDir dir(::opendir(directory.c_str()));
     if (!dir) {
         found.failure = failureOf(errno);
         return false;
     }
-    const int fd = ::dirfd(dir);
+    const int fd = ::dirfd(dir.get());
     // Looked at through the directory itself: this needs the right to enter
     // it, which reading its names does not, and names the directory for cycles.
     struct stat self {};
     if (::fstatat(fd, ".", &self, 0) != 0) {
         found.failure = failureOf(errno == ENOENT ? EACCES : errno);
-        ::closedir(dir);
         return false;
     }
     found.id = DirId {static_cast<std::uint64_t>(self.st_dev), static_cast<std::uint64_t>(self.st_ino)};
-    while (const dirent* e = ::readdir(dir)) {
+    while (const dirent* e = ::readdir(dir.get())) {
         const std::string_view name(e->d_name, std::strlen(e->d_name));
         const bool hidden = !name.empty() && name[0] == '.';
         if (name.empty() || (hidden && !includeHidden))
@@ -108,7 +106,6 @@ bool readDirectory(const std::string& directory, DirectoryListing& out, const Wi
         }
         out.add(name, kind, hidden);
     }
-    ::closedir(dir);
     out.sortByName();
     return true;
 }

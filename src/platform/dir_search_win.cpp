@@ -1,6 +1,7 @@
 #include "platform/dir_search.h"
 
 #include "platform/files.h"
+#include "platform/os_calls.h"
 #include "platform/win32.h"
 
 namespace arvento::platform {
@@ -65,13 +66,9 @@ std::string queryFor(const std::string& directory, const std::string& pattern)
 
 } // namespace
 
-bool readDirectory(const std::string& directory, DirectoryListing& out, const WildcardPattern* pattern,
-                   bool includeHidden, DirectoryFacts* facts)
+bool os::listDirectory(const std::string& directory, DirectoryListing& out, const WildcardPattern* pattern,
+                       bool includeHidden, DirectoryFacts& found, bool identify)
 {
-    out.clear();
-    DirectoryFacts own;
-    DirectoryFacts& found = facts ? *facts : own;
-    found = {};
     if (directory.empty() || win32::hasWildcard(directory)) {
         found.failure = DirectoryFacts::Failure::Missing;
         return false;
@@ -85,8 +82,8 @@ bool readDirectory(const std::string& directory, DirectoryListing& out, const Wi
     if (!search(queryFor(directory, pattern ? pattern->text() : std::string("*")), out, includeHidden, found))
         return false;
     // A walk enters junctions and links: the folder's identity (the one it
-    // leads to) keeps it out of cycles.
-    if (facts)
+    // leads to) keeps it out of cycles. A look of its own: only when asked.
+    if (identify)
         found.id = directoryId(directory);
     return true;
 }

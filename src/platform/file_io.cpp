@@ -15,16 +15,17 @@ bool replaceFile(const std::string& path, const std::string& bytes)
         return false; // not a file, or read-only (holds for root and administrators too)
     const std::string directory = os::directoryOf(target);
     NewCopy out;
-    if (!out.create(directory)) {
+    if (const OsError error = out.create(directory)) {
         // A folder where no new file may be made (a shared install) but whose
         // set file may be written: rewritten in place, as backup copies there
         // are; only there, for nothing then stands for the old content.
-        if (!isPermissionRefusal(out.error()) || !out.openInPlace(target))
+        if (!isPermissionRefusal(error.code) || out.openInPlace(target).code != 0)
             return false;
-        return out.write(bytes.data(), bytes.size()) && out.flushAll() && out.commit(target);
+        return out.write(bytes.data(), bytes.size()).code == 0 && out.flushAll().code == 0
+               && out.commit(target).code == 0;
     }
-    if (!out.write(bytes.data(), bytes.size()) || !out.takeAttributesOf(target) || !out.flushAll()
-        || !out.commit(target))
+    // Each step only after the one before it succeeded.
+    if (out.write(bytes.data(), bytes.size()) || out.takeAttributesOf(target) || out.flushAll() || out.commit(target))
         return false;
     // The new file is in place whatever this does, so it reports nothing.
     os::flushDirectory(directory);

@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/os_calls.h"
+#include "platform/unique_handle.h"
 
 namespace arvento::platform {
 
@@ -16,32 +17,26 @@ ReadOutcome readWholeFile(const std::string& path, std::string& out)
     out.clear();
     // Non-blocking, so a FIFO at the file's place cannot hang the program; it
     // is then refused below as not a regular file.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
+    const UniqueHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!file.valid())
         return errno == ENOENT || errno == ENOTDIR ? ReadOutcome::Missing : ReadOutcome::Unreadable;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        if (st.st_size > 0)
-            out.reserve(static_cast<std::size_t>(st.st_size));
-        char buf[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                ok = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            out.append(buf, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    if (!ok) {
-        out.clear();
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return ReadOutcome::Unreadable;
+    if (st.st_size > 0)
+        out.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(file.get(), buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            out.clear();
+            return ReadOutcome::Unreadable;
+        }
+        if (n == 0)
+            break;
+        out.append(buf, static_cast<std::size_t>(n));
     }
     return ReadOutcome::Read;
 }
@@ -91,11 +86,9 @@ std::string os::directoryOf(const std::string& path)
 
 void os::flushDirectory(const std::string& directory)
 {
-    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)::fsync(fd);
-        ::close(fd);
-    }
+    const UniqueHandle folder(::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.valid())
+        (void)::fsync(folder.get());
 }
 
 } // namespace arvento::platform

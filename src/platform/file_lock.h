@@ -4,8 +4,9 @@
 // on Windows). The file is made when missing and stays; its content means
 // nothing. Two locks taken through separate objects keep each other out also
 // within one process.
-#include <cstdint>
 #include <string>
+
+#include "platform/unique_handle.h"
 
 namespace arvento::platform {
 
@@ -32,7 +33,7 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    std::intptr_t handle_ = -1; // a descriptor, or a Windows handle
+    UniqueHandle lock_;
     State state_ = State::Unavailable;
     std::string path_;
 };

@@ -15,34 +15,28 @@ FileLock::FileLock(const std::string& path, Mode mode, Wait wait)
     // umask decides); a lock file someone cannot write still locks when opened
     // for reading. Never through a link, never blocking on a FIFO.
     const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0666);
-    if (fd < 0)
-        fd = ::open(path.c_str(), O_RDONLY | flags);
-    if (fd < 0)
+    UniqueHandle file(::open(path.c_str(), O_RDWR | O_CREAT | flags, 0666));
+    if (!file.valid())
+        file.reset(::open(path.c_str(), O_RDONLY | flags));
+    if (!file.valid())
         return;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return;
-    }
     int operation = mode == Mode::Exclusive ? LOCK_EX : LOCK_SH;
     if (wait == Wait::Try)
         operation |= LOCK_NB;
     int result;
-    while ((result = ::flock(fd, operation)) != 0 && errno == EINTR) {}
+    while ((result = ::flock(file.get(), operation)) != 0 && errno == EINTR) {}
     if (result == 0) {
-        handle_ = fd;
+        lock_ = std::move(file);
         state_ = State::Held;
         return;
     }
     state_ = errno == EWOULDBLOCK ? State::HeldElsewhere : State::Unavailable;
-    ::close(fd);
 }
 
-FileLock::~FileLock()
-{
-    if (handle_ >= 0)
-        ::close(static_cast<int>(handle_)); // releases the lock
-}
+// Closing the file releases the lock.
+FileLock::~FileLock() = default;
 
 } // namespace arvento::platform

@@ -41,13 +41,12 @@ std::int64_t fileSize(const std::string& path)
     return fileInfo(path).size;
 }
 
-int makeDirectories(const std::string& path, std::string& failed)
+OsError makeDirectories(const std::string& path)
 {
-    failed.clear();
     if (path.empty())
-        return os::pathNotFoundError();
+        return {os::pathNotFoundError(), path};
     if (directoryExists(path))
-        return 0;
+        return {};
     // The prefixes that end before a separator, then the whole path.
     const std::size_t drive = os::drivePartLength(path);
     std::vector<std::size_t> ends;
@@ -66,19 +65,16 @@ int makeDirectories(const std::string& path, std::string& failed)
         const int error = os::makeDirectory(prefix);
         if (error == 0 || directoryExists(prefix))
             continue;
-        failed = std::move(prefix);
-        return error;
+        return {error, std::move(prefix)};
     }
     if (directoryExists(path))
-        return 0;
-    failed = path;
-    return os::pathNotFoundError();
+        return {};
+    return {os::pathNotFoundError(), path};
 }
 
 bool createDirectories(const std::string& path)
 {
-    std::string failed;
-    return makeDirectories(path, failed) == 0;
+    return makeDirectories(path).code == 0;
 }
 
 FileAge ageFromUtc(std::int64_t utcSeconds, std::int64_t utcOffset)

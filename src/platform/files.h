@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/unique_handle.h"
+
 namespace arvento::platform {
 
 #ifdef _WIN32
@@ -100,7 +102,8 @@ private:
     void close();
 
     std::string directory_; // the directory held open; empty when none
-    std::intptr_t handle_ = -1; // Windows: 1 when the directory is reached without links, 0 when not
+    UniqueHandle held_; // POSIX: that directory
+    int linkFreeVerdict_ = -1; // Windows: 1 when the directory is reached without links, 0 when not
     std::string name_;
     std::string root_; // linkFreeRoot without trailing separators
     bool linkFree_ = false; // the directory held is the root or below it

@@ -113,32 +113,28 @@ FileInfoReader::~FileInfoReader()
 namespace {
 
 // The directory `below` (names separated by "/") inside the root, each name
-// opened inside the one before without following a link; -1 when there is
+// opened inside the one before without following a link; none when there is
 // none that way.
-int openWithoutLinks(const std::string& root, std::string_view below)
+UniqueHandle openWithoutLinks(const std::string& root, std::string_view below)
 {
-    int fd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    UniqueHandle folder(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     std::string name;
-    while (fd >= 0 && !below.empty()) {
+    while (folder.valid() && !below.empty()) {
         const std::size_t cut = below.find('/');
         name.assign(below.substr(0, cut));
         below = cut == std::string_view::npos ? std::string_view() : below.substr(cut + 1);
         if (name.empty())
             continue;
-        const int next = ::openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        ::close(fd);
-        fd = next;
+        folder.reset(::openat(folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     }
-    return fd;
+    return folder;
 }
 
 } // namespace
 
 void FileInfoReader::close()
 {
-    if (handle_ >= 0)
-        ::close(static_cast<int>(handle_));
-    handle_ = -1;
+    held_.reset();
     directory_.clear();
 }
 
@@ -149,34 +145,32 @@ FileInfo FileInfoReader::read(const std::string& path)
     if (cut == std::string::npos || cut + 1 == path.size() || std::memchr(path.data(), 0, path.size()))
         return fileInfo(path);
     const std::string_view directory(path.data(), cut == 0 ? 1 : cut);
-    if (handle_ < 0 || directory != directory_) {
+    if (!held_.valid() || directory != directory_) {
         close();
         directory_.assign(directory);
         const bool below = !root_.empty() && directory_.size() > root_.size() && directory_.starts_with(root_)
                            && (directory_[root_.size()] == '/' || root_ == "/");
         linkFree_ = below || (!root_.empty() && directory_ == root_);
         if (below) {
-            const int fd = openWithoutLinks(root_, std::string_view(directory_).substr(root_.size()));
-            if (fd < 0) {
+            held_ = openWithoutLinks(root_, std::string_view(directory_).substr(root_.size()));
+            if (!held_.valid()) {
                 directory_.clear();
                 return {}; // missing, or only through a link: no file there
             }
-            handle_ = fd;
         }
     }
-    if (handle_ < 0) {
-        const int fd = ::open(directory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
+    if (!held_.valid()) {
+        held_.reset(::open(directory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!held_.valid()) {
             // No directory to hold (missing, not a directory): the full path
             // gives the answer, and the next path tries again.
             directory_.clear();
             return fileInfo(path);
         }
-        handle_ = fd;
     }
     name_.assign(path, cut + 1);
     struct stat st {};
-    if (::fstatat(static_cast<int>(handle_), name_.c_str(), &st, linkFree_ ? AT_SYMLINK_NOFOLLOW : 0) != 0)
+    if (::fstatat(held_.get(), name_.c_str(), &st, linkFree_ ? AT_SYMLINK_NOFOLLOW : 0) != 0)
         return {};
     return regularFileInfo(st);
 }

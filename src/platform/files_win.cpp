@@ -120,7 +120,7 @@ FileInfoReader::~FileInfoReader() = default;
 void FileInfoReader::close()
 {
     directory_.clear();
-    handle_ = -1;
+    linkFreeVerdict_ = -1;
 }
 
 FileInfo FileInfoReader::read(const std::string& path)
@@ -135,7 +135,7 @@ FileInfo FileInfoReader::read(const std::string& path)
                        && (rootEnds || win32::isSeparator(directory[root.size()]));
     if (!below && directory != root)
         return fileInfo(path);
-    if (directory != directory_ || handle_ < 0) {
+    if (directory != directory_ || linkFreeVerdict_ < 0) {
         directory_.assign(directory);
         // Each folder below the root, looked at itself (GetFileAttributesA
         // does not follow a link): one that is a junction or link, or
@@ -152,9 +152,9 @@ FileInfo FileInfoReader::read(const std::string& path)
                        && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
             at = end;
         }
-        handle_ = linkFree ? 1 : 0;
+        linkFreeVerdict_ = linkFree ? 1 : 0;
     }
-    if (handle_ == 0)
+    if (linkFreeVerdict_ == 0)
         return {};
     return entryInfo(path, false);
 }

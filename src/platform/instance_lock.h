@@ -1,8 +1,9 @@
 #pragma once
 // One running copy per user: a lock the operating system releases when the
 // process ends, however it ends.
-#include <cstdint>
 #include <string>
+
+#include "platform/unique_handle.h"
 
 namespace arvento::platform {
 
@@ -28,7 +29,7 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    std::intptr_t fd_ = -1; // a descriptor, or a Windows handle
+    UniqueHandle lock_; // the system lets go of the lock when it is closed
     State state_ = State::Unavailable;
     std::string path_;
 };

@@ -26,27 +26,20 @@ InstanceLock::InstanceLock(const std::string& name, const std::string& lockDirec
     path_ = dir + "/" + file;
 
     // Never follow a link someone else planted, and never take a file that is not ours.
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    UniqueHandle lock(::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!lock.valid())
         return;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
-        ::close(fd);
+    if (::fstat(lock.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid())
         return;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
         state_ = State::Acquired;
-        fd_ = fd;
+        lock_ = std::move(lock);
         return;
     }
     state_ = errno == EWOULDBLOCK ? State::HeldElsewhere : State::Unavailable;
-    ::close(fd);
 }
 
-InstanceLock::~InstanceLock()
-{
-    if (fd_ >= 0)
-        ::close(static_cast<int>(fd_));
-}
+InstanceLock::~InstanceLock() = default;
 
 } // namespace arvento::platform

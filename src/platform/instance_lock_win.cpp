@@ -14,22 +14,17 @@ InstanceLock::InstanceLock(const std::string& name, const std::string& lockDirec
         for (char c : lockDirectory)
             path_ += c == '\\' ? '/' : c;
     }
-    const HANDLE h = ::CreateMutexA(nullptr, FALSE, path_.c_str());
-    if (!h)
+    win32::Handle mutex(::CreateMutexA(nullptr, FALSE, path_.c_str()));
+    if (!mutex.valid())
         return; // Unavailable: no mutex of that name can be made
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
-        ::CloseHandle(h);
         state_ = State::HeldElsewhere;
         return;
     }
-    fd_ = reinterpret_cast<std::intptr_t>(h);
+    lock_ = std::move(mutex);
     state_ = State::Acquired;
 }
 
-InstanceLock::~InstanceLock()
-{
-    if (fd_ != -1)
-        ::CloseHandle(reinterpret_cast<HANDLE>(fd_));
-}
+InstanceLock::~InstanceLock() = default;
 
 } // namespace arvento::platform

@@ -1,9 +1,13 @@
 #pragma once
 // The single OS calls that the shared algorithms of this layer are built on
-// (files.cpp, file_io.cpp); each platform half defines them. Nothing above
-// the platform layer uses them.
+// (files.cpp, file_io.cpp, copy_files.cpp, dir_search.cpp); each platform
+// half defines them. Nothing above the platform layer uses them.
 #include <cstddef>
+#include <span>
 #include <string>
+
+#include "platform/copy_files.h"
+#include "platform/dir_search.h"
 
 namespace arvento::platform::os {
 
@@ -28,5 +32,19 @@ bool mayReplace(const std::string& path);
 std::string directoryOf(const std::string& path);
 // Makes a rename inside the directory durable, where the system allows it.
 void flushDirectory(const std::string& directory);
+
+// readDirectory() past its common start: `out` and `found` are cleared;
+// `identify`: the caller wants the directory's identity, where it costs a
+// look of its own.
+bool listDirectory(const std::string& directory, DirectoryListing& out, const WildcardPattern* pattern,
+                   bool includeHidden, DirectoryFacts& found, bool identify);
+
+// The codes by which the system refuses to make one entry, each with what the
+// user is told of it. All but the link's blame the entry (isEntryRefusal).
+struct RefusalCode {
+    int code;
+    RefusalKind kind;
+};
+std::span<const RefusalCode> refusalCodes();
 
 } // namespace arvento::platform::os

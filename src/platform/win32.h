@@ -14,38 +14,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unique_handle.h"
+
 namespace arvento::platform::win32 {
 
 // A kernel handle that closes itself.
-class Handle {
-public:
-    Handle() = default;
-    explicit Handle(HANDLE h)
-        : h_(h)
-    {}
-    ~Handle() { reset(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-
-    bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-    HANDLE get() const { return h_; }
-    // Gives the handle up to the caller, who closes it.
-    HANDLE release()
-    {
-        const HANDLE h = h_;
-        h_ = INVALID_HANDLE_VALUE;
-        return h;
-    }
-    void reset(HANDLE h = INVALID_HANDLE_VALUE)
-    {
-        if (valid())
-            ::CloseHandle(h_);
-        h_ = h;
-    }
-
-private:
-    HANDLE h_ = INVALID_HANDLE_VALUE;
-};
+using Handle = UniqueHandle;
 
 // A search handle of FindFirstFileA that closes itself.
 class Search {

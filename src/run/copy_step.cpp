@@ -126,7 +126,7 @@ CopyResult CopyStep::CopyOneFile(const std::string& source, const std::string& b
 {
     platform::BackupFolder folder;
     const std::size_t cut = backup.find_last_of(kPathSeparator);
-    if (const int error = folder.open(cut == std::string::npos ? std::string() : backup.substr(0, cut + 1));
+    if (const int error = folder.open(cut == std::string::npos ? std::string() : backup.substr(0, cut + 1)).code;
         error != 0) {
         if (platform::fileInfo(source).age == platform::kNoFile) {
             view_.ShowSourceGone(SourceGoneText(source));
@@ -215,8 +215,9 @@ CopyResult CopyStep::Copy(const std::string& source, const platform::BackupFolde
     // Read ahead only for the file the decision looked at a moment ago;
     // after a question the source is opened afresh.
     const bool readAhead = readAhead_ && looked && readAhead_->Take(source, *looked, in);
-    if (!readAhead && !in.open(source))
-        return LeaveOut(source, LeftOutReason::CannotRead, platform::osErrorText(in.error()));
+    if (!readAhead)
+        if (const platform::OsError error = in.open(source))
+            return LeaveOut(source, LeftOutReason::CannotRead, platform::osErrorText(error.code));
     const platform::FolderLook look = known ? *known : platform::lookInFolder(folder, name);
     const platform::BackupTarget target = look.target;
     if (target == platform::BackupTarget::Link)
@@ -238,12 +239,11 @@ CopyResult CopyStep::Copy(const std::string& source, const platform::BackupFolde
 
     platform::NewCopy out;
     bool inPlace = false;
-    if (!out.create(folder)) {
-        const int error = out.error();
+    if (const int error = out.create(folder).code; error != 0) {
         // No new file may be made there, but the older copy may be written:
         // then it is written over in place, without the fail-safe copy.
         if (target == platform::BackupTarget::Replaceable && platform::isPermissionRefusal(error)
-            && out.openInPlace(folder, name)) {
+            && out.openInPlace(folder, name).code == 0) {
             inPlace = true;
         } else if (entryRefused(error)) {
             return LeaveOut(source, RefusalReason(error), platform::osErrorText(error));
@@ -255,12 +255,12 @@ CopyResult CopyStep::Copy(const std::string& source, const platform::BackupFolde
 
     std::int64_t sourceSize = -1;
     for (;;) {
-        const WriteResult result = WriteCopy(in, out, source);
-        if (result == WriteResult::Refused) {
-            if (inPlace || !entryRefused(out.error()))
-                throw failure(out.error());
-            return LeaveOut(source, RefusalReason(out.error()),
-                            platform::osErrorText(out.error())); // the temporary file goes
+        const platform::OsError refused = WriteCopy(in, out, source);
+        if (refused) {
+            if (inPlace || !entryRefused(refused.code))
+                throw failure(refused.code);
+            return LeaveOut(source, RefusalReason(refused.code),
+                            platform::osErrorText(refused.code)); // the temporary file goes
         }
         sourceSize = in.sizeNow();
         in.close();
@@ -271,16 +271,17 @@ CopyResult CopyStep::Copy(const std::string& source, const platform::BackupFolde
         out.setAge(sourceAge);
         // A good copy is only replaced by one that is on the disk; a new copy is
         // flushed with the rest of the pass.
-        if (!inPlace && target == platform::BackupTarget::Replaceable && !out.flushData())
-            throw failure(out.error());
-        if (out.commit(backup))
+        if (!inPlace && target == platform::BackupTarget::Replaceable)
+            if (const platform::OsError error = out.flushData())
+                throw failure(error.code);
+        const int error = out.commit(backup).code;
+        if (error == 0)
             break;
-        const int error = out.error();
         // The rename was refused. A copy that may be written but not replaced
         // (a shared directory that keeps others' files) is written over in
         // place; a name the drive refuses is skipped.
         if (!inPlace && target == platform::BackupTarget::Replaceable && platform::isPermissionRefusal(error)
-            && in.open(source) && out.openInPlace(folder, name)) {
+            && in.open(source).code == 0 && out.openInPlace(folder, name).code == 0) {
             inPlace = true;
             out.takePermissions(in.permissions());
             continue;
@@ -296,7 +297,7 @@ CopyResult CopyStep::Copy(const std::string& source, const platform::BackupFolde
     return CopyResult::BackedUp;
 }
 
-CopyStep::WriteResult CopyStep::WriteCopy(platform::SourceFile& in, platform::NewCopy& out, const std::string& source)
+platform::OsError CopyStep::WriteCopy(platform::SourceFile& in, platform::NewCopy& out, const std::string& source)
 {
     const std::int64_t size = in.size();
     const FileBarScale bar(size);
@@ -310,8 +311,8 @@ CopyStep::WriteResult CopyStep::WriteCopy(platform::SourceFile& in, platform::Ne
     std::int64_t copied = 0;
     while (left > 0) {
         if (held + kCopyChunk > gathered_.size()) {
-            if (!out.write(gathered_.data(), held))
-                return WriteResult::Refused;
+            if (platform::OsError error = out.write(gathered_.data(), held))
+                return error;
             held = 0;
         }
         // Never past the size the file had when its copy began: a file that
@@ -320,7 +321,7 @@ CopyStep::WriteResult CopyStep::WriteCopy(platform::SourceFile& in, platform::Ne
             = in.read(gathered_.data() + held,
                       static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(kCopyChunk))));
         if (n < 0)
-            throw Error("Unable to read " + source + ": " + platform::osErrorText(in.error()));
+            throw Error("Unable to read " + source + ": " + platform::osErrorText(in.error().code));
         if (n == 0)
             break; // the source became shorter than it was when opened
         left -= n;
@@ -328,9 +329,9 @@ CopyStep::WriteResult CopyStep::WriteCopy(platform::SourceFile& in, platform::Ne
         copied += n;
         view_.SetFileBarPosition(bar.position(copied));
     }
-    if (held > 0 && !out.write(gathered_.data(), held))
-        return WriteResult::Refused;
-    return WriteResult::Written;
+    if (held > 0)
+        return out.write(gathered_.data(), held);
+    return {};
 }
 
 void CopyStep::Account(const std::string& source, bool fullBarRule, std::optional<std::int64_t> sizeNow)

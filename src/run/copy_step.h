@@ -152,11 +152,10 @@ private:
                     std::int64_t sourceAge, std::optional<platform::FolderLook> target,
                     const platform::FileStamp* looked = nullptr);
     CopyResult LeaveOut(const std::string& source, LeftOutReason reason, const std::string& detail = {});
-    enum class WriteResult { Written, Refused };
     // The chunk loop: every byte of the source into the copy, the per-file bar
-    // moving. Throws when the source cannot be read; Refused when the copy
-    // could not be written (out.error() tells why).
-    WriteResult WriteCopy(platform::SourceFile& in, platform::NewCopy& out, const std::string& source);
+    // moving. Throws when the source cannot be read; the failure when the
+    // copy could not be written.
+    platform::OsError WriteCopy(platform::SourceFile& in, platform::NewCopy& out, const std::string& source);
     // `sizeNow` is the source's size when just found; without it, it is looked up.
     void Account(const std::string& source, bool fullBarRule, std::optional<std::int64_t> sizeNow = std::nullopt);
 

@@ -57,8 +57,7 @@ PassEntry::Result PassEntry::BackUp(const std::string& source)
     if (!inRoot) {
         // A path that does not lie below its own source (no walk makes one):
         // the folder is made by its path, as the user named it.
-        std::string failed;
-        if (platform::makeDirectories(result.directory, failed) != 0) {
+        if (platform::makeDirectories(result.directory).code != 0) {
             result.outcome = Outcome::DirectoryFailed;
             return result;
         }
@@ -78,7 +77,7 @@ PassEntry::Result PassEntry::BackUp(const std::string& source)
 
     std::string failedRelative;
     std::string failedParent;
-    if (const int error = OpenBackupFolder(relative, failedRelative, failedParent); error != 0) {
+    if (const int error = OpenBackupFolder(relative, failedRelative, failedParent).code; error != 0) {
         // A folder the drive refuses for its name, where other folders can
         // still be made, or a link where the folder goes: skipped with
         // everything below it.
@@ -108,7 +107,8 @@ PassEntry::Result PassEntry::BackUp(const std::string& source)
     return result;
 }
 
-int PassEntry::OpenBackupFolder(const std::string& relative, std::string& failedRelative, std::string& failedParent)
+platform::OsError PassEntry::OpenBackupFolder(const std::string& relative, std::string& failedRelative,
+                                              std::string& failedParent)
 {
     // The names below the backup root.
     std::vector<std::string_view> names;
@@ -124,7 +124,7 @@ int PassEntry::OpenBackupFolder(const std::string& relative, std::string& failed
         // The backup root, reached as the user named it; made as its source folder is.
         platform::BackupFolder root;
         const platform::SourcePermissions permissions = platform::directoryPermissions(mapping_.source());
-        if (const int error = root.open(mapping_.backupRoot(), &permissions); error != 0)
+        if (platform::OsError error = root.open(mapping_.backupRoot(), &permissions))
             return error;
         open_.push_back(std::move(root));
     }
@@ -140,13 +140,13 @@ int PassEntry::OpenBackupFolder(const std::string& relative, std::string& failed
     for (std::size_t k = kept; k < names.size(); ++k) {
         (sourceFolder += kPathSeparator) += names[k];
         platform::BackupFolder next;
-        int error = next.openBelow(open_.back(), names[k]);
-        if (error != 0 && !platform::isReadOnlyDrive(error) && error != platform::kLinkRefusal) {
+        platform::OsError error = next.openBelow(open_.back(), names[k]);
+        if (error && !platform::isReadOnlyDrive(error.code) && error.code != platform::kLinkRefusal) {
             // Missing (or refused): made now, as its source folder is.
             const platform::SourcePermissions permissions = platform::directoryPermissions(sourceFolder);
             error = next.openBelow(open_.back(), names[k], &permissions);
         }
-        if (error != 0) {
+        if (error) {
             failedRelative = sourceFolder.substr(mapping_.sourceParent().size());
             failedParent = open_.back().path();
             return error;
@@ -154,7 +154,7 @@ int PassEntry::OpenBackupFolder(const std::string& relative, std::string& failed
         open_.push_back(std::move(next));
         openNames_.emplace_back(names[k]);
     }
-    return 0;
+    return {};
 }
 
 PassEntry::Folder& PassEntry::FolderAt(const std::string& relative)
@@ -225,7 +225,7 @@ bool PassEntry::DestinationIgnoresCase()
         std::string at = withoutTrailingSeparators(mapping_.backupRoot());
         if (!platform::directoryExists(at))
             at = mapping_.destination();
-        ignoresCase_ = platform::ignoresLetterCase(at).value_or(true);
+        ignoresCase_ = platform::ignoresLetterCase(at).valueOr(true);
     }
     return *ignoresCase_;
 }

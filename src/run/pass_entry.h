@@ -72,9 +72,10 @@ private:
     // The name met first in the source folder that the name is a twin of.
     std::string TwinOf(const std::string& folderRelative, std::string_view name) const;
     // Opens the backup folder of the source folder at this relative path
-    // below the backup root; 0, or the error with the folder that failed
+    // below the backup root; the failure, with the folder that failed
     // (relative, and its parent's backup path).
-    int OpenBackupFolder(const std::string& relative, std::string& failedRelative, std::string& failedParent);
+    platform::OsError OpenBackupFolder(const std::string& relative, std::string& failedRelative,
+                                       std::string& failedParent);
 
     BackupMapping mapping_;
     CopyStep& step_;

@@ -182,7 +182,7 @@ bool ReadAhead::readInto(Slot& slot) const
 {
     const std::int64_t began = nowNanoseconds();
     platform::SourceFile& file = slot.file;
-    if (!file.open(slot.path))
+    if (const platform::OsError error = file.open(slot.path))
         return false;
     const platform::FileStamp& stamp = file.stamp();
     if (!stamp.known || file.size() > options_.largestFile)
@@ -201,7 +201,7 @@ bool ReadAhead::readInto(Slot& slot) const
     const std::int64_t backupAge = evenSecondsOf(backup.modified);
     if (regular && !(age > backupAge || (age == backupAge && file.size() != backup.size)))
         return false;
-    return file.readWhole();
+    return file.readWhole().code == 0;
 }
 
 } // namespace arvento

@@ -42,8 +42,8 @@ double BytesToWrite(const std::deque<std::string>& sources, const BackupMapping&
 
 void FlushDestination(const std::string& destination)
 {
-    if (const int error = platform::syncFileSystem(destination); error != 0)
-        throw Error("Unable to write to " + destination + ": " + platform::osErrorText(error));
+    if (const platform::OsError error = platform::syncFileSystem(destination))
+        throw Error("Unable to write to " + error.path + ": " + platform::osErrorText(error.code));
 }
 
 } // namespace arvento

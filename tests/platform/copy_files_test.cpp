@@ -28,6 +28,14 @@ namespace {
 
 using test::TempDir;
 
+// A call of the platform layer that did not fail; the OS's words when it did.
+testing::AssertionResult noFailure(const OsError& error)
+{
+    if (!error)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << osErrorText(error.code) << " (" << error.code << ") at " << error.path;
+}
+
 TEST(SourceFile, OpensRegularFilesOnlyAndNeverWaits)
 {
     TempDir dir;
@@ -36,11 +44,13 @@ TEST(SourceFile, OpensRegularFilesOnlyAndNeverWaits)
     test::makeDirs(dir / "d");
 
     SourceFile in;
-    EXPECT_FALSE(in.open(dir / "fifo"));
-    EXPECT_FALSE(in.open(dir / "d"));
-    EXPECT_FALSE(in.open(dir / "missing"));
-    EXPECT_EQ(in.error(), test::kMissingFileError);
-    ASSERT_TRUE(in.open(dir / "f"));
+    EXPECT_NE(in.open(dir / "fifo").code, 0);
+    EXPECT_NE(in.open(dir / "d").code, 0);
+    const OsError missing = in.open(dir / "missing");
+    EXPECT_EQ(missing.code, test::kMissingFileError);
+    EXPECT_EQ(missing.path, dir / "missing");
+    EXPECT_EQ(in.error().code, test::kMissingFileError);
+    ASSERT_TRUE(noFailure(in.open(dir / "f")));
     EXPECT_EQ(in.size(), 5);
     char buffer[16];
     EXPECT_EQ(in.read(buffer, sizeof buffer), 5);
@@ -53,24 +63,35 @@ TEST(SourceFile, OpensRegularFilesOnlyAndNeverWaits)
 void checkFolderEntries(const std::string& top)
 {
     BackupFolder folder;
-    ASSERT_EQ(folder.open(top), 0);
+    ASSERT_TRUE(noFailure(folder.open(top)));
     EXPECT_EQ(folder.path(), top);
 
     BackupFolder below;
-    EXPECT_EQ(below.openBelow(folder, "sub"), 0);
+    EXPECT_TRUE(noFailure(below.openBelow(folder, "sub")));
     EXPECT_EQ(below.path(), top + test::kSep + "sub");
-    const int notAFolder = below.openBelow(folder, "file");
-    EXPECT_NE(notAFolder, 0);
-    EXPECT_NE(notAFolder, kLinkRefusal);
-    EXPECT_NE(below.openBelow(folder, "new"), 0);
-    EXPECT_FALSE(directoryExists(top + test::kSep + "new"));
     const SourcePermissions none;
-    EXPECT_EQ(below.openBelow(folder, "new", &none), 0);
+    EXPECT_FALSE(directoryExists(top + test::kSep + "new"));
+    EXPECT_TRUE(noFailure(below.openBelow(folder, "new", &none)));
     EXPECT_TRUE(directoryExists(top + test::kSep + "new"));
-    // A link where a backup folder goes: refused, also when it would be made.
-    EXPECT_EQ(below.openBelow(folder, "dirlink"), kLinkRefusal);
-    EXPECT_EQ(below.openBelow(folder, "dirlink", &none), kLinkRefusal);
-    EXPECT_FALSE(below.isOpen());
+    // Each refusal names the entry below the folder; a link where a backup
+    // folder goes is refused, also when it would be made.
+    struct Refused {
+        const char* name;
+        const SourcePermissions* create;
+        bool link;
+    };
+    const Refused refused[] = {
+        {"file", nullptr, false},   {"file", &none, false},   {"missing", nullptr, false},
+        {"dirlink", nullptr, true}, {"dirlink", &none, true},
+    };
+    for (const Refused& r : refused) {
+        const OsError error = below.openBelow(folder, r.name, r.create);
+        EXPECT_NE(error.code, 0) << r.name;
+        EXPECT_EQ(error.code == kLinkRefusal, r.link) << r.name;
+        EXPECT_EQ(error.path, top + test::kSep + r.name) << r.name;
+        EXPECT_FALSE(below.isOpen()) << r.name;
+    }
+    EXPECT_FALSE(directoryExists(top + test::kSep + "missing"));
 
     EXPECT_EQ(lookInFolder(folder, "file").target, BackupTarget::Replaceable);
     EXPECT_EQ(lookInFolder(folder, "file").info.size, 5);
@@ -79,29 +100,29 @@ void checkFolderEntries(const std::string& top)
     EXPECT_EQ(lookInFolder(folder, "dirlink").target, BackupTarget::Link);
 
     // A copy made and put in place by its name in the folder.
-    ASSERT_EQ(below.openBelow(folder, "sub"), 0);
+    ASSERT_TRUE(noFailure(below.openBelow(folder, "sub")));
     NewCopy copy;
-    ASSERT_TRUE(copy.create(below)) << osErrorText(copy.error());
-    ASSERT_TRUE(copy.write("abc", 3));
-    ASSERT_TRUE(copy.setAge(ageFromUtc(1600000000, currentUtcOffset())));
-    ASSERT_TRUE(copy.commit(below.path() + test::kSep + "copy")) << osErrorText(copy.error());
+    ASSERT_TRUE(noFailure(copy.create(below)));
+    ASSERT_TRUE(noFailure(copy.write("abc", 3)));
+    ASSERT_TRUE(noFailure(copy.setAge(ageFromUtc(1600000000, currentUtcOffset()))));
+    ASSERT_TRUE(noFailure(copy.commit(below.path() + test::kSep + "copy")));
     EXPECT_EQ(test::readFile(top + test::kSep + "sub" + test::kSep + "copy"), "abc");
     EXPECT_EQ(test::mtimeOf(top + test::kSep + "sub" + test::kSep + "copy"), 1600000000);
     EXPECT_EQ(test::namesIn(top + test::kSep + "sub"), std::vector<std::string> {"copy"});
     // One that fails leaves nothing behind.
     {
         NewCopy dropped;
-        ASSERT_TRUE(dropped.create(below));
-        ASSERT_TRUE(dropped.write("x", 1));
+        ASSERT_TRUE(noFailure(dropped.create(below)));
+        ASSERT_TRUE(noFailure(dropped.write("x", 1)));
     }
     EXPECT_EQ(test::namesIn(top + test::kSep + "sub"), std::vector<std::string> {"copy"});
     // Written over in place by its name; never through a link.
     NewCopy over;
-    ASSERT_TRUE(over.openInPlace(below, "copy"));
-    ASSERT_TRUE(over.write("de", 2));
-    ASSERT_TRUE(over.commit(below.path() + test::kSep + "copy"));
+    ASSERT_TRUE(noFailure(over.openInPlace(below, "copy")));
+    ASSERT_TRUE(noFailure(over.write("de", 2)));
+    ASSERT_TRUE(noFailure(over.commit(below.path() + test::kSep + "copy")));
     EXPECT_EQ(test::readFile(top + test::kSep + "sub" + test::kSep + "copy"), "de");
-    EXPECT_FALSE(over.openInPlace(folder, "dirlink"));
+    EXPECT_NE(over.openInPlace(folder, "dirlink").code, 0);
 }
 
 #ifndef _WIN32
@@ -117,12 +138,14 @@ TEST(BackupFolder, EntriesByNameAndNoLinkGoneThrough)
     // A link to a file where a folder or a copy goes.
     ASSERT_EQ(::symlink((top + "/file").c_str(), (top + "/filelink").c_str()), 0);
     BackupFolder folder;
-    ASSERT_EQ(folder.open(top), 0);
+    ASSERT_TRUE(noFailure(folder.open(top)));
     BackupFolder below;
-    EXPECT_EQ(below.openBelow(folder, "filelink"), kLinkRefusal);
+    const OsError link = below.openBelow(folder, "filelink");
+    EXPECT_EQ(link.code, kLinkRefusal);
+    EXPECT_EQ(link.path, top + "/filelink");
     EXPECT_EQ(lookInFolder(folder, "filelink").target, BackupTarget::Link);
     NewCopy over;
-    EXPECT_FALSE(over.openInPlace(folder, "filelink"));
+    EXPECT_NE(over.openInPlace(folder, "filelink").code, 0);
     EXPECT_EQ(test::readFile(top + "/file"), "12345");
     EXPECT_EQ(test::readFile(dir / "elsewhere/g"), "123");
 }
@@ -166,10 +189,10 @@ TEST(SourceFile, ReadWholeGivesTheBytesItHadWhenOpenedAndLetsGoOfTheFile)
         const std::string path = dir / "f";
         test::writeFile(path, c.content);
         SourceFile in;
-        ASSERT_TRUE(in.open(path)) << c.name;
+        ASSERT_TRUE(noFailure(in.open(path))) << c.name;
         if (!c.appended.empty())
             test::writeFile(path, c.content + c.appended);
-        ASSERT_TRUE(in.readWhole()) << c.name;
+        ASSERT_TRUE(noFailure(in.readWhole())) << c.name;
         EXPECT_TRUE(in.isReadWhole()) << c.name;
         // Moved as a source read ahead is, to the copy step.
         SourceFile moved = std::move(in);
@@ -186,9 +209,9 @@ TEST(SourceFile, ReadWholeGivesTheBytesItHadWhenOpenedAndLetsGoOfTheFile)
     // A file that became shorter after its opening is not read whole.
     test::writeFile(dir / "shrinks", "0123456789");
     SourceFile in;
-    ASSERT_TRUE(in.open(dir / "shrinks"));
+    ASSERT_TRUE(noFailure(in.open(dir / "shrinks")));
     test::writeFile(dir / "shrinks", "01");
-    EXPECT_FALSE(in.readWhole());
+    EXPECT_EQ(in.readWhole().code, kEndOfFile);
     EXPECT_FALSE(in.isReadWhole());
 #endif
 }
@@ -225,7 +248,7 @@ TEST(FileStamp, TheSameStateUntilTheFileIsWrittenReplacedOrRedated)
         test::writeFile(path, "abc");
         test::setMtime(path, 1600000000);
         SourceFile in;
-        ASSERT_TRUE(in.open(path)) << c.name;
+        ASSERT_TRUE(noFailure(in.open(path))) << c.name;
         c.change();
         FileStamp looked;
         const FileInfo info = fileInfo(path, looked);
@@ -276,11 +299,11 @@ TEST(NewCopy, TemporaryUntilCommittedAndRemovedOnEveryFailure)
     std::string temp;
     {
         NewCopy copy;
-        ASSERT_TRUE(copy.create(dir.path()));
+        ASSERT_TRUE(noFailure(copy.create(dir.path())));
         temp = copy.temporaryPath();
         EXPECT_EQ(temp.rfind(dir.path() + test::kSep + ".~arvento-", 0), 0u);
         EXPECT_TRUE(isCopyLeftoverName(temp.substr(dir.path().size() + 1)));
-        EXPECT_TRUE(copy.write("abc", 3));
+        EXPECT_TRUE(noFailure(copy.write("abc", 3)));
         EXPECT_TRUE(test::exists(temp));
     } // abandoned
     EXPECT_FALSE(test::exists(temp));
@@ -288,23 +311,51 @@ TEST(NewCopy, TemporaryUntilCommittedAndRemovedOnEveryFailure)
     // A rename that fails (a non-empty directory at the target) leaves nothing behind.
     test::writeFile(dir / "target/inside", "x");
     NewCopy copy;
-    ASSERT_TRUE(copy.create(dir.path()));
+    ASSERT_TRUE(noFailure(copy.create(dir.path())));
     temp = copy.temporaryPath();
-    EXPECT_FALSE(copy.commit(dir / "target"));
-    EXPECT_NE(copy.error(), 0);
+    const OsError refused = copy.commit(dir / "target");
+    EXPECT_NE(refused.code, 0);
+    EXPECT_EQ(refused.path, dir / "target");
     EXPECT_FALSE(test::exists(temp));
 
     NewCopy good;
-    ASSERT_TRUE(good.create(dir.path()));
-    ASSERT_TRUE(good.write("hello", 5));
-    ASSERT_TRUE(good.setAge(ageFromUtc(1600000000, currentUtcOffset())));
-    ASSERT_TRUE(good.flushData());
-    ASSERT_TRUE(good.commit(dir / "out"));
+    ASSERT_TRUE(noFailure(good.create(dir.path())));
+    ASSERT_TRUE(noFailure(good.write("hello", 5)));
+    ASSERT_TRUE(noFailure(good.setAge(ageFromUtc(1600000000, currentUtcOffset()))));
+    ASSERT_TRUE(noFailure(good.flushData()));
+    ASSERT_TRUE(noFailure(good.commit(dir / "out")));
     EXPECT_EQ(test::readFile(dir / "out"), "hello");
     EXPECT_EQ(test::mtimeOf(dir / "out"), 1600000000);
 
-    EXPECT_FALSE(NewCopy().create(dir / "out/under-a-file"));
+    EXPECT_EQ(NewCopy().create(dir / "out/under-a-file").code, test::kBelowAFileError);
 }
+
+#ifndef _WIN32
+TEST(NewCopy, ACommitIntoARemovedFolderIsTheDestinationsFailure)
+{
+    // Made by the folder's path, or by its name in a folder held open: either
+    // way the copy is lost with its folder, the failure names the target, and
+    // no file appears anywhere.
+    for (const bool held : {false, true}) {
+        TempDir dir;
+        const std::string folderPath = dir / "backup";
+        test::makeDirs(folderPath);
+        BackupFolder folder;
+        ASSERT_TRUE(noFailure(folder.open(folderPath)));
+        NewCopy copy;
+        ASSERT_TRUE(noFailure(held ? copy.create(folder) : copy.create(folderPath)));
+        ASSERT_TRUE(noFailure(copy.write("abc", 3)));
+        test::removeTree(folderPath);
+
+        const OsError error = copy.commit(folderPath + "/copy");
+        EXPECT_NE(error.code, 0) << held;
+        EXPECT_EQ(error.path, folderPath + "/copy") << held;
+        EXPECT_TRUE(copy.lost()) << held;
+        EXPECT_TRUE(copy.temporaryPath().empty()) << held;
+        EXPECT_TRUE(test::namesIn(dir.path()).empty()) << held;
+    }
+}
+#endif
 
 #ifdef _WIN32
 constexpr std::size_t kPathLimit = MAX_PATH; // of the ANSI functions
@@ -339,19 +390,74 @@ TEST(NewCopy, ATargetThatFitsThePathLimitIsWrittenWhateverTheTemporaryNamesLengt
     const std::string target = deep + test::kSep + std::string(11, 'n');
     ASSERT_EQ(target.size(), kPathLimit - 1);
     NewCopy copy;
-    ASSERT_TRUE(copy.create(deep)) << osErrorText(copy.error());
+    ASSERT_TRUE(noFailure(copy.create(deep)));
     ASSERT_GT(copy.temporaryPath().size(), target.size());
-    ASSERT_TRUE(copy.write("abc", 3));
-    ASSERT_TRUE(copy.commit(target)) << osErrorText(copy.error());
+    ASSERT_TRUE(noFailure(copy.write("abc", 3)));
+    ASSERT_TRUE(noFailure(copy.commit(target)));
     EXPECT_EQ(test::readFile(target), "abc");
 
     // One byte more is beyond the limit: refused, and nothing is left behind.
     NewCopy tooLong;
-    ASSERT_TRUE(tooLong.create(deep));
-    EXPECT_FALSE(tooLong.commit(deep + test::kSep + std::string(12, 'n')));
-    EXPECT_EQ(tooLong.error(), kPathTooLong);
+    ASSERT_TRUE(noFailure(tooLong.create(deep)));
+    EXPECT_EQ(tooLong.commit(deep + test::kSep + std::string(12, 'n')).code, kPathTooLong);
     EXPECT_EQ(test::namesIn(deep), std::vector<std::string> {std::string(11, 'n')});
 }
+
+#ifndef _WIN32
+TEST(OpenDescriptors, NoFailureLeavesOneOpen)
+{
+    // Each way a call of this layer fails after it opened something: what it
+    // opened is closed again, whichever step failed.
+    TempDir dir;
+    test::writeFile(dir / "file", "12345");
+    test::makeDirs(dir / "folder");
+    ASSERT_TRUE(test::makeSpecial(dir / "fifo"));
+    ASSERT_EQ(::symlink((dir / "folder").c_str(), (dir / "link").c_str()), 0);
+    const auto openCount = [] { return test::namesIn("/proc/self/fd").size(); };
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+    } cases[] = {
+        {"a source that is no file", [&] { SourceFile().open(dir / "fifo"); }},
+        {"a source that shrank",
+         [&] {
+             SourceFile in;
+             ASSERT_TRUE(noFailure(in.open(dir / "file")));
+             ASSERT_EQ(::truncate((dir / "file").c_str(), 2), 0);
+             EXPECT_EQ(in.readWhole().code, kEndOfFile);
+             test::writeFile(dir / "file", "12345");
+         }},
+        {"a link below a folder",
+         [&] {
+             BackupFolder top;
+             ASSERT_TRUE(noFailure(top.open(dir.path())));
+             BackupFolder below;
+             const SourcePermissions none;
+             EXPECT_EQ(below.openBelow(top, "link", &none).code, kLinkRefusal);
+             EXPECT_NE(below.openBelow(top, "file", &none).code, 0);
+         }},
+        {"a copy that cannot be put in place",
+         [&] {
+             NewCopy copy;
+             ASSERT_TRUE(noFailure(copy.create(dir.path())));
+             EXPECT_NE(copy.commit(dir / "folder").code, 0);
+         }},
+        {"a copy given up before its commit",
+         [&] {
+             BackupFolder top;
+             ASSERT_TRUE(noFailure(top.open(dir.path())));
+             NewCopy copy;
+             ASSERT_TRUE(noFailure(copy.create(top)));
+             ASSERT_TRUE(noFailure(copy.write("abc", 3)));
+         }},
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = openCount();
+        c.fail();
+        EXPECT_EQ(openCount(), before) << c.name;
+    }
+}
+#endif
 
 TEST(CopyLeftovers, OnlyOurOwnNames)
 {
@@ -372,24 +478,29 @@ TEST(SyncFileSystem, ReportsWhatStopsIt)
 {
     TempDir dir;
     test::writeFile(dir / "file", "x");
-    EXPECT_EQ(syncFileSystem(dir.path()), 0);
-    EXPECT_EQ(syncFileSystem(dir / "file/below"), test::kBelowAFileError);
+    EXPECT_TRUE(noFailure(syncFileSystem(dir.path())));
+    const OsError below = syncFileSystem(dir / "file/below");
+    EXPECT_EQ(below.code, test::kBelowAFileError);
+    EXPECT_EQ(below.path, dir / "file/below");
     EXPECT_EQ(osErrorText(test::kBelowAFileError), test::belowAFileText());
 }
 
 TEST(MakeDirectories, NamesTheFolderThatCouldNotBeMade)
 {
     TempDir dir;
-    std::string failed = "unchanged?";
-    EXPECT_EQ(makeDirectories(dir / "a/b/c", failed), 0);
-    EXPECT_TRUE(failed.empty());
+    EXPECT_TRUE(noFailure(makeDirectories(dir / "a/b/c")));
     EXPECT_TRUE(directoryExists(dir / "a/b/c"));
-    EXPECT_EQ(makeDirectories(dir / "a/b/c", failed), 0); // an existing one is success
+    EXPECT_TRUE(noFailure(makeDirectories(dir / "a/b/c"))); // an existing one is success
 
-    // A file standing where a folder belongs.
+    // A file standing where a folder belongs, at each depth: the failure names
+    // that file, never the folder asked for nor one above it.
     test::writeFile(dir / "a/file", "x");
-    EXPECT_NE(makeDirectories(dir / "a/file/d/e", failed), 0);
-    EXPECT_EQ(failed, dir / "a/file");
+    for (const char* asked : {"a/file/d", "a/file/d/e", "a/file/d/e/f"}) {
+        const OsError error = makeDirectories(dir / asked);
+        EXPECT_NE(error.code, 0) << asked;
+        EXPECT_EQ(error.path, dir / "a/file") << asked;
+    }
+    EXPECT_NE(makeDirectories("").code, 0); // no path names no folder
 }
 
 TEST(EntryRefusal, TheEntryIsBlamedOnlyWhileItsDirectoryStands)
@@ -422,19 +533,21 @@ TEST(LetterCase, FoldedNamesAndTheProbe)
 #endif
     TempDir dir;
     test::setMtime(dir.path(), 1600000000);
-    const std::optional<bool> ignores = ignoresLetterCase(dir.path());
-    ASSERT_TRUE(ignores.has_value());
+    const OsResult<bool> ignores = ignoresLetterCase(dir.path());
+    ASSERT_TRUE(noFailure(ignores.error()));
     // The probe came and went without a trace, also in the folder's time.
     EXPECT_EQ(test::mtimeOf(dir.path()), 1600000000);
 #ifdef _WIN32
-    EXPECT_TRUE(*ignores);
+    EXPECT_TRUE(ignores.value());
 #else
-    EXPECT_FALSE(*ignores); // the test directory's file system keeps case
+    EXPECT_FALSE(ignores.value()); // the test directory's file system keeps case
 #endif
     EXPECT_TRUE(test::namesIn(dir.path()).empty()); // the probe is gone
     EXPECT_TRUE(acceptsNewEntries(dir.path()));
     EXPECT_TRUE(test::namesIn(dir.path()).empty());
-    EXPECT_FALSE(ignoresLetterCase(dir / "missing").has_value());
+    const OsResult<bool> missing = ignoresLetterCase(dir / "missing");
+    EXPECT_FALSE(missing.hasValue());
+    EXPECT_EQ(missing.error().path, dir / "missing");
     EXPECT_FALSE(acceptsNewEntries(dir / "missing"));
 }
 

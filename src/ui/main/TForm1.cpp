@@ -253,14 +253,7 @@ void TForm1::takeSetFileChange()
     const std::vector<present::RowSet> changed = present::ChangedRows(shown, ProfileFile(setFile_.path()));
     for (const auto& [row, set] : changed)
         SetRowLastRun(row, set.date);
-    if (changed.empty())
-        return;
-    setBusy(true);
-    AtExit restore([this] {
-        setBusy(false);
-        focusList();
-    });
-    checkRows(changed);
+    recheckRows(changed);
 }
 
 void TForm1::restorePosition()

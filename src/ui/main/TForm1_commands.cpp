@@ -40,14 +40,21 @@ BackupSet TForm1::readSet(int row, const std::string& missingDate) const
 
 int TForm1::recheckRow(int row, const BackupSet& set)
 {
-    // As during a refresh: no command can start while the walk runs.
+    recheckRows({{row, set}});
+    return RowImageIndex(row);
+}
+
+void TForm1::recheckRows(const std::vector<std::pair<int, BackupSet>>& rows)
+{
+    if (rows.empty())
+        return;
+    // As during a refresh: no command can start while the walks run.
     setBusy(true);
     AtExit restore([this] {
         setBusy(false);
         focusList();
     });
-    checkRows({{row, set}});
-    return RowImageIndex(row);
+    checkRows(rows);
 }
 
 std::optional<std::pair<bool, bool>> TForm1::directoriesExist(const BackupSet& set)

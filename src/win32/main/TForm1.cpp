@@ -319,14 +319,7 @@ void TForm1::takeSetFileChange()
     const std::vector<present::RowSet> changed = present::ChangedRows(shown, ProfileFile(setFile_.path()));
     for (const auto& [row, set] : changed)
         setRowLastRun(row, set.date);
-    if (changed.empty())
-        return;
-    setBusy(true);
-    AtExit restore([this] {
-        setBusy(false);
-        focusList();
-    });
-    checkRows(changed);
+    recheckRows(changed);
 }
 
 void TForm1::restorePosition()
@@ -831,12 +824,12 @@ LRESULT TForm1::notify(const NMHDR& header)
 
 LRESULT CALLBACK TForm1::listProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
 {
-    const bool ctrlSpace = wParam == VK_SPACE && (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
-    if (message == WM_KEYDOWN && ctrlSpace) {
-        // Ctrl+Space takes the selection off the row the keyboard is on (and
-        // puts it back), as Ctrl+click does: the keyboard's way to no
-        // selection, where Run set and the menu offer Add set. A list of one
-        // selection at most would otherwise only select.
+    const bool ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    if (message == WM_KEYDOWN && wParam == VK_SPACE && ctrl) {
+        // Ctrl+Space takes the selection off the row the keyboard is on, and
+        // puts it back, as in the Qt list: the keyboard's way to no
+        // selection, where Run set and the menu offer Add set. A list view of
+        // one selection at most would only select.
         const int row = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
         if (row >= 0) {
             const bool selected = ListView_GetItemState(list, row, LVIS_SELECTED) != 0;
@@ -844,7 +837,7 @@ LRESULT CALLBACK TForm1::listProc(HWND list, UINT message, WPARAM wParam, LPARAM
         }
         return 0;
     }
-    if (message == WM_CHAR && wParam == ' ' && (::GetKeyState(VK_CONTROL) & 0x8000) != 0)
+    if (message == WM_CHAR && wParam == ' ' && ctrl)
         return 0; // the same key, already taken
     if (message == WM_NCDESTROY)
         ::RemoveWindowSubclass(list, &TForm1::listProc, 1);

@@ -104,6 +104,9 @@ private:
     // icon shown as its walk ends; returns when all are shown or the window
     // closes.
     void checkRows(const std::vector<std::pair<int, BackupSet>>& rows);
+    // The same with the window busy as during a refresh, the keyboard in the
+    // list afterwards; nothing at all for no rows.
+    void recheckRows(const std::vector<std::pair<int, BackupSet>>& rows);
     // The set file changed on the disk (a scheduled run stamped a date):
     // rows whose date changed show it and are checked again, once no
     // command or other window is in the way.

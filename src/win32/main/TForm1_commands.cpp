@@ -21,14 +21,21 @@ namespace arvento::win32 {
 
 int TForm1::RecheckRow(int row, const BackupSet& set)
 {
-    // As during a refresh: no command can start while the walk runs.
+    recheckRows({{row, set}});
+    return RowStatus(row);
+}
+
+void TForm1::recheckRows(const std::vector<std::pair<int, BackupSet>>& rows)
+{
+    if (rows.empty())
+        return;
+    // As during a refresh: no command can start while the walks run.
     setBusy(true);
     AtExit restore([this] {
         setBusy(false);
         focusList();
     });
-    checkRows({{row, set}});
-    return RowStatus(row);
+    checkRows(rows);
 }
 
 std::optional<std::pair<bool, bool>> TForm1::DirectoriesExist(const BackupSet& set)

@@ -3,8 +3,7 @@
 // the set file on the disk touched, the status walks that fill the rows'
 // icons, the look at a set's two directories, and what a row says to a
 // screen reader. A front end keeps its rows its own way and hands them in as
-// values; its event loop and its throttle are passed in, so the walk's code
-// is written once.
+// values; its wait for work is passed in, so the walk's code is written once.
 #include <functional>
 #include <string>
 #include <utility>
@@ -53,14 +52,13 @@ using ShowRowStatus = std::function<void(int row, const SetStatusReport& report)
 bool TakeRowStatuses(StatusCheck& check, const std::vector<RowSet>& rows, const ShowRowStatus& show);
 
 // The status walks of the rows' sets on a worker thread, each row's status
-// shown as its walk ends. wait is the window's WorkWait (Wait: takes the
-// window's events until Finish, false when the window closes first);
-// makeThrottle(action) makes the window's Throttle, which runs action on the
-// window's thread when poked from the worker. A walk still running when the
+// shown as its walk ends. wait is the window's WorkWait (present/work_wait.h:
+// Wait takes the window's events until Finish, false when the window closes
+// first; MakeWake(action) makes the throttle that runs action on the
+// window's thread when the worker pokes it). A walk still running when the
 // window closes is left behind on leftBehind.
-template <class Wait, class MakeThrottle>
-void CheckRows(const std::vector<RowSet>& rows, Wait& wait, platform::LeftBehind& leftBehind, const ShowRowStatus& show,
-               MakeThrottle makeThrottle)
+template <class Wait>
+void CheckRows(const std::vector<RowSet>& rows, Wait& wait, platform::LeftBehind& leftBehind, const ShowRowStatus& show)
 {
     if (rows.empty())
         return;
@@ -68,7 +66,7 @@ void CheckRows(const std::vector<RowSet>& rows, Wait& wait, platform::LeftBehind
     std::vector<BackupSet> sets;
     for (const RowSet& row : rows)
         sets.push_back(row.second);
-    auto shown = makeThrottle([&] {
+    auto shown = wait.MakeWake([&] {
         if (TakeRowStatuses(check, rows, show))
             wait.Finish();
     });

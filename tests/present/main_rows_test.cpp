@@ -111,7 +111,7 @@ public:
         TestLoop* loop_;
     };
 
-    Poker makeThrottle(std::function<void()> action)
+    Poker MakeWake(std::function<void()> action)
     {
         action_ = std::move(action);
         return Poker(*this);
@@ -166,9 +166,8 @@ TEST(MainRows, EachWalkShowsItsStatusOnItsOwnRow)
     std::map<int, int> shown;
     TestLoop loop;
     platform::LeftBehind leftBehind;
-    present::CheckRows(
-        rows, loop, leftBehind, [&](int row, const SetStatusReport& report) { shown[row] = report.status; },
-        [&](std::function<void()> action) { return loop.makeThrottle(std::move(action)); });
+    present::CheckRows(rows, loop, leftBehind,
+                       [&](int row, const SetStatusReport& report) { shown[row] = report.status; });
     EXPECT_EQ(shown, (std::map<int, int> {{4, NotCurrent}, {0, Current}, {2, DirectoryMissing}, {7, NeverRun}}));
 }
 

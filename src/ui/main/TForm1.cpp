@@ -343,9 +343,8 @@ void TForm1::checkRows(const std::vector<std::pair<int, BackupSet>>& rows)
 {
     if (rows.empty() || closing_)
         return;
-    present::CheckRows(
-        rows, wait_, leftBehind_, [this](int row, const SetStatusReport& report) { SetRowStatus(row, report); },
-        [](std::function<void()> action) { return Throttle(nullptr, std::move(action)); });
+    present::CheckRows(rows, wait_, leftBehind_,
+                       [this](int row, const SetStatusReport& report) { SetRowStatus(row, report); });
 }
 
 void TForm1::RefreshSetList()

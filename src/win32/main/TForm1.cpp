@@ -441,9 +441,8 @@ void TForm1::checkRows(const std::vector<std::pair<int, BackupSet>>& rows)
     if (rows.empty() || closing_)
         return;
     // Reports are taken on this thread, at most once per 15 ms.
-    present::CheckRows(
-        rows, wait_, leftBehind_, [this](int row, const SetStatusReport& report) { setRowStatus(row, report); },
-        [](std::function<void()> action) { return Throttle(std::move(action)); });
+    present::CheckRows(rows, wait_, leftBehind_,
+                       [this](int row, const SetStatusReport& report) { setRowStatus(row, report); });
 }
 
 void TForm1::RefreshSetList()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The program arvento.exe driven by the keyboard under Wine, on a private X
 # display (Xvfb + openbox): the main window fills its list from the set file
-# beside the executable, Run set on a set whose source is gone says so, the
+# beside the executable, with rows at least 19 pixels tall; a date another
+# program stamps in the set file shows on its row; Run set on a set whose
+# source is gone says so, the
 # editor and the help window open and close, Remove set answered No keeps the
 # set and Yes removes it, and closing stores the position. Every wait is on
 # the windows' state, read from inside the prefix by the probe of the test
@@ -12,43 +14,17 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=${ARVENTO_WIN_BUILD:-$root/build-win}
 build=$work/build
-. "$root/tests/support/x_session.sh"
-export WINEPREFIX=$work/wineprefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 drive=$work/drive-main
 shots=$work/shots-main
-rm -rf "$drive" "$shots"
-mkdir -p "$drive/program" "$shots"
-finish() {
-  wineserver -k >/dev/null 2>&1 || true
-  kill ${wm_pid:-} ${xvfb_pid:-} 2>/dev/null || true
-}
-trap finish EXIT
-fail() {
-  echo "FAIL: $*"
-  shot failure
-  exit 1
-}
-shot() { import -window root "$shots/$1.png" 2>/dev/null || true; }
-quiet_wine() { wine "$@" >>"$drive/wine.log" 2>&1 </dev/null; }
-probe() { wine "$build/tests/probe.exe" "$@" >"$drive/probe.out" 2>&1 </dev/null; }
-expect() { # what, then the probe's words
-  local what=$1
-  shift
-  probe "$@" || fail "$what ($(cat "$drive/probe.out"))"
-}
-windows_path() { local p=$1; echo "Z:${p//\//\\}"; }
-keys() { xdotool key --delay 80 "$@"; }
+. "$root/tests/support/wine_session.sh"
 # The main window's controls (src/win32/common/resource.h).
 title='Arvento 2.3'
 GroupBox1=1003
 ListView1=1004
 
-wineserver -k >/dev/null 2>&1 || true
-start_x_session "$drive"
-quiet_wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
-quiet_wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f
+start_wine_session "$work"
 quiet_wine reg delete 'HKCU\Software\Arvento' /f || true
-wineserver -p >/dev/null 2>&1 </dev/null || true
+mkdir -p "$drive/program"
 
 # Two sets: one whose source is gone, one that can run.
 mkdir -p "$drive/home/Docs" "$drive/backup"
@@ -68,9 +44,20 @@ expect "the main window did not open" window "$title"
 expect "the list does not hold the two sets" count "$title" $ListView1 2
 expect "the list is not worked out" text "$title" $GroupBox1 Sets
 expect "the list is not enabled" enabled "$title" $ListView1 1
-main=$(wait_for '^Arvento 2.3$' 10) || fail "xdotool does not see the main window"
-xdotool windowactivate --sync "$main" 2>/dev/null || true
+expect "a row is lower than 19 pixels" rowheight "$title" $ListView1 19
+activate "$title"
 shot 1-main-window
+
+# A run elsewhere (a scheduled one) stamps a date: the row shows it and is
+# checked again, without a refresh of the list. The set file is renamed
+# into place, as every save of it is.
+sed 's/^date=1\.1\.2026\r$/date=2.2.2026 10:00\r/' "$program/arvento.ini" >"$drive/arvento.ini.new"
+grep -q '^date=2.2.2026 10:00' "$drive/arvento.ini.new" || fail "the date was not rewritten"
+mv "$drive/arvento.ini.new" "$program/arvento.ini"
+expect "the row does not show the date stamped elsewhere" cell "$title" $ListView1 0 1 "2.2.2026 10:00"
+expect "the row of the other set changed" cell "$title" $ListView1 1 1 "not available"
+expect "the stamped row is not worked out" text "$title" $GroupBox1 Sets
+expect "the list is not enabled after the stamp" enabled "$title" $ListView1 1
 
 # A second copy ends at once, without a window.
 (cd "$program" && timeout 60 wine arvento.exe >>"$drive/program.log" 2>&1 </dev/null) \
@@ -84,7 +71,7 @@ keys Return
 expect "the message stays" gone Information
 
 # The editor on the selected set (the context menu, Edit), Escape closes it.
-xdotool windowactivate --sync "$main" 2>/dev/null || true
+activate "$title"
 keys shift+F10
 sleep 0.5 # the menu takes its key once it is up; nothing to read it by
 shot 3-context-menu
@@ -96,7 +83,7 @@ expect "Escape did not close the editor" gone "Edit Set"
 expect "the list is not worked out again" text "$title" $GroupBox1 Sets
 
 # Help (Tab to the help button, Space), Escape closes it.
-xdotool windowactivate --sync "$main" 2>/dev/null || true
+activate "$title"
 keys Tab Tab space
 expect "the help window did not open" window License
 shot 5-help
@@ -104,7 +91,7 @@ keys Escape
 expect "Escape did not close the help window" gone License
 
 # Remove set: No keeps the set, Yes removes it from the list and the file.
-xdotool windowactivate --sync "$main" 2>/dev/null || true
+activate "$title"
 keys Home Delete
 expect "Remove set did not ask" window Information
 shot 6-remove-question
@@ -119,7 +106,7 @@ grep -q '11111111-2222-3333-4444-555555555555' "$program/arvento.ini" && fail "t
 shot 7-removed
 
 # Closing stores the window's position.
-xdotool windowactivate --sync "$main" 2>/dev/null || true
+activate "$title"
 keys alt+F4
 expect "Alt+F4 did not close the main window" gone "$title"
 quiet_wine reg query 'HKCU\Software\Arvento' /v top || fail "no position stored"

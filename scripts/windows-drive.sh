@@ -12,54 +12,20 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=${ARVENTO_WIN_BUILD:-$root/build-win}
 build=$work/build
-. "$root/tests/support/x_session.sh"
-
-export WINEPREFIX=$work/wineprefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 drive=$work/drive
 shots=$work/shots
-rm -rf "$drive" "$shots"
-mkdir -p "$drive" "$shots"
+. "$root/tests/support/wine_session.sh"
 
+# The Wine prefix of the core tests.
 host_pid=
-finish() {
-  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
-  wineserver -k >/dev/null 2>&1 || true
-  kill ${wm_pid:-} ${xvfb_pid:-} 2>/dev/null || true
-}
-trap finish EXIT
-fail() {
-  echo "FAIL: $*"
-  shot failure
-  exit 1
-}
-shot() { import -window root "$shots/$1.png" 2>/dev/null || true; }
-# Wine keeps its output streams open in the processes it starts (the desktop,
-# the services): nothing of Wine's may hold a pipe of ours.
-quiet_wine() { wine "$@" >>"$drive/wine.log" 2>&1 </dev/null; }
-probe() { wine "$build/tests/probe.exe" "$@" >"$drive/probe.out" 2>&1 </dev/null; }
-expect() { # what, then the probe's words
-  local what=$1
-  shift
-  probe "$@" || fail "$what ($(cat "$drive/probe.out"))"
-}
-windows_path() { local p=$1; echo "Z:${p//\//\\}"; }
+start_wine_session "$work"
 
-# The Wine prefix of the core tests, with no crash dialog and no debugger
-# started on a crash (an empty AeDebug command cannot start): a crash ends the
-# program and fails the drive instead of waiting for a click nobody makes.
-wineserver -k >/dev/null 2>&1 || true
-start_x_session "$drive"
-quiet_wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
-quiet_wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f
-# Windows has Segoe UI, which the windows ask for; Wine has its Tahoma.
-quiet_wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI' /d Tahoma /f
-wineserver -p >/dev/null 2>&1 </dev/null || true # stays up between the programs
-
-# The message boxes, shown for real (the headless core tests skip them).
-echo "The message boxes under Wine ..."
-wine "$build/tests/core_tests.exe" --gtest_filter='MessageBoxes.*' >"$drive/boxes.log" 2>&1 </dev/null \
-  || { cat "$drive/boxes.log"; fail "the message boxes' tests failed"; }
-grep -q SKIPPED "$drive/boxes.log" && { cat "$drive/boxes.log"; fail "the message boxes' tests were skipped"; }
+# The message boxes and the editor's folder pickers, shown for real (the
+# headless core tests skip them).
+echo "The message boxes and the editor under Wine ..."
+wine "$build/tests/core_tests.exe" --gtest_filter='MessageBoxes.*:SetEditorWindow.*' >"$drive/boxes.log" 2>&1 </dev/null \
+  || { cat "$drive/boxes.log"; fail "the message boxes' or the editor's tests failed"; }
+grep -q SKIPPED "$drive/boxes.log" && { cat "$drive/boxes.log"; fail "the message boxes' or the editor's tests were skipped"; }
 
 # A set of three files; the backup copies of two are newer than their
 # sources, so the pass asks, and Yes to All answers both.
@@ -85,17 +51,15 @@ expect "the list does not hold the three files" count Docs ListBox1 3
 expect "Files to copy does not say 3" text Docs Label12 3
 expect "Stop/Pause is enabled before Start" enabled Docs Button1 0
 expect "Close is not enabled after the listing" enabled Docs Button3 1
-run=$(wait_for '^Docs$' 10) || fail "xdotool does not see the run window"
-xdotool windowactivate --sync "$run" 2>/dev/null || true
+activate Docs
 shot 1-run-window-listed
 
 # Start (Alt+S); the first newer copy asks; Yes to All (Alt+A) answers both.
-xdotool key --delay 80 alt+s
+keys alt+s
 expect "the overwrite question did not come" window Warning
 shot 2-overwrite-question
-question=$(wait_for '^Warning$' 10) || fail "xdotool does not see the question"
-xdotool windowactivate --sync "$question" 2>/dev/null || true
-xdotool key --delay 80 alt+a
+activate Warning
+keys alt+a
 expect "the pass did not end with all three dealt with" text Docs ReportLabel "3 files backed up"
 expect "Files to copy does not say 0" text Docs Label12 0
 expect "the list is not empty" count Docs ListBox1 0
@@ -109,8 +73,8 @@ grep -q '^date=' "$drive/arvento.ini" || fail "no date stamped in the set file"
 shot 3-run-finished
 
 # Close (Alt+C): the window goes, and the host hears that Start was pressed.
-xdotool windowactivate --sync "$run" 2>/dev/null || true
-xdotool key --delay 80 alt+c
+activate Docs
+keys alt+c
 expect "Close did not close the run window" gone Docs
 wait "$host_pid" || fail "the host ended with a failure: $(cat "$drive/host.log")"
 host_pid=
@@ -133,8 +97,6 @@ main='Arvento 2.3'
 list=1004 # ListView1
 group=1003 # GroupBox1: "Sets", or "Sets - Calculating ..." while a walk runs
 items() { wine "$build/tests/probe.exe" items "$main" $list 2 >"$drive/items.out" 2>&1 </dev/null && tr -d '\r' <"$drive/items.out"; }
-key() { xdotool key --delay 80 "$@"; }
-activate() { local w; w=$(wait_for "^$1\$" 10) || fail "xdotool does not see the window $1"; xdotool windowactivate --sync "$w" 2>/dev/null || true; }
 
 echo "arvento.exe under Wine ..."
 (cd "$prog" && exec wine "$prog/arvento.exe" >"$drive/program.log" 2>&1 </dev/null) &
@@ -150,20 +112,20 @@ activate "$main"
 shot 4-main-window
 
 # Run set from the keyboard: the menu key on the row, then r.
-key Home Menu
+keys Home Menu
 expect "the menu did not open" menu -
-key r
+keys r
 expect "Run set did not open the run window" window Docs
 expect "the listing did not enable Start" enabled Docs Button4 1
 activate Docs
-key alt+s
+keys alt+s
 expect "the overwrite question did not come" window Warning
 activate Warning
-key alt+a
+keys alt+a
 expect "the pass did not end" text Docs ReportLabel "3 files backed up"
 shot 5-program-run-finished
 activate Docs
-key alt+c
+keys alt+c
 expect "Close did not close the run window" gone Docs
 # The row shows the run: Current, with the date stamped.
 for _ in $(seq 100); do items | grep -q $'^3\tDocs' && break; sleep 0.2; done
@@ -171,37 +133,38 @@ items | grep -q $'^3\tDocs' || fail "after the run the row is not Current: $(ite
 grep -q '^date=' "$prog/arvento.ini" || fail "no date stamped"
 shot 6-main-after-run
 
-# Add set: only with no row selected (a click on the empty part of the list
-# takes the selection off: the one use of the mouse), the menu key, a; the
-# editor opens on the source field, the set named after the source folder.
+# Add set: only with no row selected (Ctrl+Space on the row takes its
+# selection off, as in any list), the menu key, a; the editor opens on the
+# source field, the set named after the source folder.
 expect "the main window stays busy after the run" text "$main" $group Sets
 activate "$main"
-xdotool mousemove --window "$(wait_for "^$main\$" 10)" 400 350 click 1
-key Menu
+keys Home ctrl+space
+expect "Ctrl+Space left the row selected" selected "$main" $list -1
+keys Menu
 expect "the menu did not open" menu -
-key a
+keys a
 expect "Add set did not open the editor" window "Add Set"
 activate "Add Set"
 shot 7-editor
 xdotool type --delay 10 "$(windows_path "$drive/home/Music")"
 # The source's picker (Tab to "...", Space), left with Escape: the set is
 # named after the typed source folder, confirmed or not.
-key Tab space
+keys Tab space
 expect "the source picker did not open" window "Browse for Folder"
 shot 7-source-picker
 activate "Browse for Folder"
-key Escape
+keys Escape
 expect "Escape did not close the source picker" gone "Browse for Folder"
 activate "Add Set"
-key Tab
+keys Tab
 xdotool type --delay 10 "$(windows_path "$dst")"
-key Tab Tab
-key y
-key Tab
+keys Tab Tab
+keys y
+keys Tab
 xdotool type --delay 30 '*.*'
 shot 8-editor-filled
 # OK (Alt+O) writes the set and rebuilds the list.
-key alt+o
+keys alt+o
 expect "OK did not close the editor" gone "Add Set"
 expect "OK added no set" count "$main" $list 2
 grep -q '^setname=Music' "$prog/arvento.ini" || fail "the added set is not in the set file"
@@ -209,13 +172,13 @@ grep -q '^setname=Music' "$prog/arvento.ini" || fail "the added set is not in th
 # Remove set: the row, Delete, Yes.
 expect "the main window stays busy after Add set" text "$main" $group Sets
 activate "$main"
-# The click left the row focused but not selected: Space selects it.
-key Home space
-key Delete
+# Ctrl+Space left the row focused but not selected: Space selects it.
+keys Home space
+keys Delete
 expect "Remove set did not ask" window Information
 shot 9-remove-question
 activate Information
-key alt+y
+keys alt+y
 expect "the row was not removed" count "$main" $list 1
 grep -q '^setname=Docs' "$prog/arvento.ini" && fail "the removed set is still in the set file"
 grep -q '^setname=Music' "$prog/arvento.ini" || fail "Remove set took the other set too"
@@ -224,7 +187,7 @@ shot 10-main-after-remove
 # Alt+F4 ends the program.
 expect "the main window stays busy after Remove set" text "$main" $group Sets
 activate "$main"
-key alt+F4
+keys alt+F4
 expect "Alt+F4 did not close the main window" gone "$main"
 wait "$host_pid" || fail "arvento.exe ended with a failure: $(cat "$drive/program.log")"
 host_pid=

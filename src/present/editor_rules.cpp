@@ -5,6 +5,18 @@
 
 namespace arvento::present {
 
+unsigned BrowseFlags(bool showEdit, bool showFiles, bool allowNewFolder)
+{
+    unsigned flags = kBrowseOnlyFolders | kBrowseNewStyle;
+    if (showEdit)
+        flags |= kBrowseEditBox;
+    if (showFiles)
+        flags |= kBrowseFiles;
+    if (!allowNewFolder)
+        flags |= kBrowseNoNewFolder;
+    return flags;
+}
+
 std::string SetNameFromSource(const std::string& source, char separator)
 {
     if (source.size() < 2)

@@ -29,6 +29,19 @@ inline constexpr std::array<const char*, 5> kFilterPresets = {
 // The items of the subdirectories box, in their order.
 inline constexpr std::array<const char*, 2> kSubItems = {"yes", "no"};
 
+// The options of a folder picker, with the values the Windows shell gives
+// them, so that a picker is described the same way by every front end.
+inline constexpr unsigned kBrowseOnlyFolders = 0x0001; // only file-system folders can be confirmed
+inline constexpr unsigned kBrowseEditBox = 0x0010; // an edit box for typing a folder name
+inline constexpr unsigned kBrowseNewStyle = 0x0040; // new-style dialog (with a new-folder button)
+inline constexpr unsigned kBrowseNoNewFolder = 0x0200; // no new-folder button
+inline constexpr unsigned kBrowseFiles = 0x4000; // files are listed as well as folders
+
+// The options the destination picker is shown with: only folders, the
+// new-style dialog, plus an edit box, files, and no new-folder button when
+// asked (0x0041, 0x0010, 0x4000, 0x0200).
+unsigned BrowseFlags(bool showEdit, bool showFiles, bool allowNewFolder);
+
 // The set's name derived from its source directory: the last component, where
 // a separator at the very end belongs to the name ("C:\Data\" gives "Data\",
 // "C:\" gives "C:\", "Data" gives "Data").

@@ -41,6 +41,21 @@ TEST(EditorRules, NameFromSourceInBothPathStyles)
         EXPECT_EQ(present::SetNameFromSource(c.source, c.separator), c.name) << c.source;
 }
 
+TEST(EditorRules, BrowseFlagsFollowTheArguments)
+{
+    const struct Case {
+        bool showEdit, showFiles, allowNewFolder;
+        unsigned flags;
+    } cases[] = {
+        {false, false, true, 0x0041}, {false, false, false, 0x0241}, {true, false, true, 0x0051},
+        {false, true, true, 0x4041},  {true, true, true, 0x4051},    {true, true, false, 0x4251},
+        {true, false, false, 0x0251}, {false, true, false, 0x4241},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(present::BrowseFlags(c.showEdit, c.showFiles, c.allowNewFolder), c.flags)
+            << c.showEdit << c.showFiles << c.allowNewFolder;
+}
+
 TEST(EditorRules, FieldsAtOpening)
 {
     test::TempDir dir;

@@ -15,6 +15,12 @@
 //   probe print   <title> <id>                  prints text, count, enabled
 //   probe items   <title> <id> [columns]        prints a list view's rows: its
 //                                               icon's index, then each column
+//   probe cell    <title> <id> <row> <column> <text>
+//                                               the list view's cell shows the text
+//   probe selected <title> <id> <row>            the list view's selected row is
+//                                               row (-1: none)
+//   probe rowheight <title> <id> <pixels>       the list view's first row is at
+//                                               least that tall
 //
 // A control of the run window may be named (Button4) instead of numbered.
 //
@@ -82,47 +88,104 @@ long countOf(HWND control)
     return static_cast<long>(count);
 }
 
+// Memory in a list view's process, where it writes what it is asked for.
+class Remote {
+public:
+    Remote(HWND list, SIZE_T size)
+    {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(list, &pid);
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (process_)
+            memory_ = static_cast<char*>(VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+    }
+    ~Remote()
+    {
+        if (memory_)
+            VirtualFreeEx(process_, memory_, 0, MEM_RELEASE);
+        if (process_)
+            CloseHandle(process_);
+    }
+    Remote(const Remote&) = delete;
+    Remote& operator=(const Remote&) = delete;
+
+    char* at() const { return memory_; }
+    void write(const void* what, SIZE_T size, SIZE_T offset = 0) const
+    {
+        WriteProcessMemory(process_, memory_ + offset, what, size, nullptr);
+    }
+    void read(void* into, SIZE_T size, SIZE_T offset = 0) const
+    {
+        ReadProcessMemory(process_, memory_ + offset, into, size, nullptr);
+    }
+
+private:
+    HANDLE process_ = nullptr;
+    char* memory_ = nullptr;
+};
+
+constexpr SIZE_T kCellText = 1024;
+
+// A cell's text, and for column 0 its icon's index.
+std::wstring cellOf(const Remote& remote, HWND list, int row, int column, int* icon = nullptr)
+{
+    LVITEMW item {};
+    item.mask = LVIF_TEXT | (column == 0 ? LVIF_IMAGE : 0u);
+    item.iItem = row;
+    item.iSubItem = column;
+    item.pszText = reinterpret_cast<wchar_t*>(remote.at() + sizeof(LVITEMW));
+    item.cchTextMax = static_cast<int>(kCellText);
+    remote.write(&item, sizeof(item));
+    DWORD_PTR ok = 0;
+    SendMessageTimeoutW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote.at()), SMTO_ABORTIFHUNG, 2000, &ok);
+    wchar_t text[kCellText] {};
+    remote.read(&item, sizeof(item));
+    remote.read(text, sizeof(text) - sizeof(wchar_t), sizeof(LVITEMW));
+    if (icon)
+        *icon = item.iImage;
+    return text;
+}
+
 // A list view's rows as "icon<TAB>column 0<TAB>column 1 ...".
 bool printItems(HWND list, int columns)
 {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(list, &pid);
-    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-    if (!process)
+    const Remote remote(list, sizeof(LVITEMW) + kCellText * sizeof(wchar_t));
+    if (!remote.at())
         return false;
-    constexpr SIZE_T kText = 1024;
-    auto* remote = static_cast<char*>(
-        VirtualAllocEx(process, nullptr, sizeof(LVITEMW) + kText * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE));
-    if (!remote) {
-        CloseHandle(process);
-        return false;
-    }
-    auto* remoteText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
     const long count = countOf(list);
     for (long row = 0; row < count; ++row) {
         std::string line;
         for (int column = 0; column < columns; ++column) {
-            LVITEMW item {};
-            item.mask = LVIF_TEXT | (column == 0 ? LVIF_IMAGE : 0u);
-            item.iItem = static_cast<int>(row);
-            item.iSubItem = column;
-            item.pszText = remoteText;
-            item.cchTextMax = static_cast<int>(kText);
-            WriteProcessMemory(process, remote, &item, sizeof(item), nullptr);
-            DWORD_PTR ok = 0;
-            SendMessageTimeoutW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 2000, &ok);
-            wchar_t text[kText] {};
-            ReadProcessMemory(process, remote, &item, sizeof(item), nullptr);
-            ReadProcessMemory(process, remoteText, text, sizeof(text) - sizeof(wchar_t), nullptr);
+            int icon = 0;
+            const std::wstring text = cellOf(remote, list, static_cast<int>(row), column, &icon);
             if (column == 0)
-                line += std::to_string(item.iImage);
+                line += std::to_string(icon);
             line += "\t" + utf8(text);
         }
         std::printf("%s\n", line.c_str());
     }
-    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    CloseHandle(process);
     return true;
+}
+
+bool cellShows(HWND list, int row, int column, const std::wstring& want)
+{
+    const Remote remote(list, sizeof(LVITEMW) + kCellText * sizeof(wchar_t));
+    return remote.at() && row < countOf(list) && cellOf(remote, list, row, column) == want;
+}
+
+// The height of the list view's first row, 0 when it has none.
+long firstRowHeight(HWND list)
+{
+    const Remote remote(list, sizeof(RECT));
+    if (!remote.at() || countOf(list) < 1)
+        return 0;
+    RECT place {};
+    place.left = LVIR_BOUNDS;
+    remote.write(&place, sizeof(place));
+    DWORD_PTR ok = 0;
+    SendMessageTimeoutW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(remote.at()), SMTO_ABORTIFHUNG, 2000, &ok);
+    remote.read(&place, sizeof(place));
+    return ok ? place.bottom - place.top : 0;
 }
 
 // A control named as in the window, or given by its number.
@@ -176,6 +239,16 @@ int wmain(int argc, wchar_t** argv)
             holds = control && textOf(control) == want;
         else if (verb == L"count")
             holds = control && countOf(control) == _wtol(want.c_str());
+        else if (verb == L"cell")
+            holds = control && argc > 6 && cellShows(control, _wtoi(argv[4]), _wtoi(argv[5]), argv[6]);
+        else if (verb == L"selected") {
+            DWORD_PTR row = 0;
+            holds = control
+                    && SendMessageTimeoutW(control, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED,
+                                           SMTO_ABORTIFHUNG, 2000, &row)
+                    && static_cast<int>(row) == _wtoi(want.c_str());
+        } else if (verb == L"rowheight")
+            holds = control && firstRowHeight(control) >= _wtol(want.c_str());
         else if (verb == L"enabled")
             holds = control && (IsWindowEnabled(control) ? 1 : 0) == _wtoi(want.c_str());
         else if (verb == L"print") {

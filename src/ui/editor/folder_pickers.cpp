@@ -351,18 +351,6 @@ bool runFolderDialog(const QString& caption, const std::string& root, const std:
 
 } // namespace
 
-unsigned BrowseFlags(bool showEdit, bool showFiles, bool allowNewFolder)
-{
-    unsigned flags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    if (showEdit)
-        flags |= BIF_EDITBOX;
-    if (showFiles)
-        flags |= BIF_BROWSEINCLUDEFILES;
-    if (!allowNewFolder)
-        flags |= BIF_NONEWFOLDERBUTTON;
-    return flags;
-}
-
 bool SelectDirectory(const QString& caption, const std::string& root, std::string& directory)
 {
     const unsigned flags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_NONEWFOLDERBUTTON;

@@ -8,20 +8,22 @@
 #include <functional>
 #include <string>
 
+#include "present/editor_rules.h"
+
 class QFileDialog;
 
 namespace arvento::ui {
 
-// Browse flags: the options of a folder browser, with the values the Windows
-// shell gives them, so that a picker is described the same way everywhere.
-inline constexpr unsigned BIF_RETURNONLYFSDIRS = 0x0001; // only file-system folders can be confirmed
-inline constexpr unsigned BIF_EDITBOX = 0x0010; // an edit box for typing a folder name
-inline constexpr unsigned BIF_NEWDIALOGSTYLE = 0x0040; // new-style dialog (with a new-folder button)
-inline constexpr unsigned BIF_NONEWFOLDERBUTTON = 0x0200; // no new-folder button
-inline constexpr unsigned BIF_BROWSEINCLUDEFILES = 0x4000; // files are listed as well as folders
+// Browse flags: the options of a folder browser (present/editor_rules.h),
+// by the names the Windows shell gives them.
+inline constexpr unsigned BIF_RETURNONLYFSDIRS = present::kBrowseOnlyFolders;
+inline constexpr unsigned BIF_EDITBOX = present::kBrowseEditBox;
+inline constexpr unsigned BIF_NEWDIALOGSTYLE = present::kBrowseNewStyle;
+inline constexpr unsigned BIF_NONEWFOLDERBUTTON = present::kBrowseNoNewFolder;
+inline constexpr unsigned BIF_BROWSEINCLUDEFILES = present::kBrowseFiles;
 
 // The flags BrowseForDirectory shows its dialog with.
-unsigned BrowseFlags(bool showEdit, bool showFiles, bool allowNewFolder);
+using present::BrowseFlags;
 
 // The source picker: a folder browser without new-folder button, edit box or
 // files (flags 0x0241). When directory names an existing directory, that folder

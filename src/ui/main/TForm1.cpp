@@ -24,6 +24,7 @@
 #include "platform/at_exit.h"
 #include "platform/error.h"
 #include "present/main_commands.h"
+#include "present/main_rows.h"
 #include "sets/profile_file.h"
 #include "status/set_status.h"
 #include "status/status_check.h"
@@ -245,28 +246,14 @@ void TForm1::takeSetFileChange()
         setFileChanged_->start(250);
         return;
     }
-    std::vector<std::pair<int, BackupSet>> changed;
-    {
-        const ProfileFile file(setFile_.path());
-        for (int row = 0; row < ui_->ListView1->topLevelItemCount(); ++row) {
-            const std::string id = SetIdAt(row);
-            if (!file.SectionExists(id))
-                continue;
-            BackupSet set = ReadSet(file, id, kNeverRunDate);
-            if (ui_->ListView1->topLevelItem(row)->data(0, kDateRole).toByteArray().toStdString() == set.date)
-                continue;
-            SetRowLastRun(row, set.date);
-            changed.emplace_back(row, std::move(set));
-        }
-    }
-    if (changed.empty())
-        return;
-    setBusy(true);
-    AtExit restore([this] {
-        setBusy(false);
-        focusList();
-    });
-    checkRows(changed);
+    std::vector<present::ShownRow> shown;
+    for (int row = 0; row < ui_->ListView1->topLevelItemCount(); ++row)
+        shown.push_back(
+            {SetIdAt(row), ui_->ListView1->topLevelItem(row)->data(0, kDateRole).toByteArray().toStdString()});
+    const std::vector<present::RowSet> changed = present::ChangedRows(shown, ProfileFile(setFile_.path()));
+    for (const auto& [row, set] : changed)
+        SetRowLastRun(row, set.date);
+    recheckRows(changed);
 }
 
 void TForm1::restorePosition()
@@ -356,23 +343,8 @@ void TForm1::checkRows(const std::vector<std::pair<int, BackupSet>>& rows)
 {
     if (rows.empty() || closing_)
         return;
-    StatusCheck check;
-    std::vector<BackupSet> sets;
-    for (const auto& row : rows)
-        sets.push_back(row.second);
-    Throttle shown(nullptr, [&] {
-        for (StatusEvent& event : check.mailbox().take()) {
-            if (auto* found = std::get_if<status_event::Found>(&event))
-                SetRowStatus(rows[found->index].first, found->report);
-            else
-                wait_.Finish();
-        }
-    });
-    check.mailbox().setWake([&shown] { shown.poke(); });
-    AtExit quiet([&check] { check.mailbox().setWake({}); });
-    check.Start(std::move(sets));
-    if (!wait_.Wait())
-        check.LeaveBehind(leftBehind_); // the window is closing
+    present::CheckRows(rows, wait_, leftBehind_,
+                       [this](int row, const SetStatusReport& report) { SetRowStatus(row, report); });
 }
 
 void TForm1::RefreshSetList()

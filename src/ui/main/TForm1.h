@@ -116,6 +116,8 @@ private:
     // is in the list afterwards. Returns the row's status (as it was, when
     // the window closed meanwhile).
     int recheckRow(int row, const BackupSet& set);
+    // The same for several rows at once; nothing at all for none.
+    void recheckRows(const std::vector<std::pair<int, BackupSet>>& rows);
     // The status walks of these rows' sets on a worker thread, each row's
     // icon shown as its walk ends; returns when all are shown or the window
     // closes.

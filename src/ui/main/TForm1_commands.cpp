@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/at_exit.h"
-#include "platform/files.h"
 #include "present/main_commands.h"
+#include "present/main_rows.h"
 #include "present/run_checks.h"
 #include "sets/profile_file.h"
 #include "sets/set_file.h"
@@ -40,14 +40,21 @@ BackupSet TForm1::readSet(int row, const std::string& missingDate) const
 
 int TForm1::recheckRow(int row, const BackupSet& set)
 {
-    // As during a refresh: no command can start while the walk runs.
+    recheckRows({{row, set}});
+    return RowImageIndex(row);
+}
+
+void TForm1::recheckRows(const std::vector<std::pair<int, BackupSet>>& rows)
+{
+    if (rows.empty())
+        return;
+    // As during a refresh: no command can start while the walks run.
     setBusy(true);
     AtExit restore([this] {
         setBusy(false);
         focusList();
     });
-    checkRows({{row, set}});
-    return RowImageIndex(row);
+    checkRows(rows);
 }
 
 std::optional<std::pair<bool, bool>> TForm1::directoriesExist(const BackupSet& set)
@@ -58,12 +65,7 @@ std::optional<std::pair<bool, bool>> TForm1::directoriesExist(const BackupSet& s
         setBusy(false);
         focusList();
     });
-    return wait_.Run<std::pair<bool, bool>>([source = set.source, destination = set.destination] {
-        // A path that is not a full one is never taken from the working directory.
-        const auto exists
-            = [](const std::string& path) { return platform::isFullPath(path) && platform::directoryExists(path); };
-        return std::pair(exists(source), exists(destination));
-    });
+    return wait_.Run<std::pair<bool, bool>>([set] { return present::LookForDirectories(set); });
 }
 
 void TForm1::showRunOutcome(int row, BackupSet set)

@@ -11,6 +11,12 @@ namespace arvento::win32 {
 
 namespace {
 
+FolderPickerHook& pickerHook()
+{
+    static FolderPickerHook hook;
+    return hook;
+}
+
 struct Opening {
     const char* preselect = nullptr; // nullptr: nothing
     bool centre = false;
@@ -52,11 +58,19 @@ LPITEMIDLIST rootItem(HWND owner, const std::string& root)
     return item;
 }
 
-bool browse(HWND owner, const std::string& caption, const std::string& root, std::string& directory, unsigned flags,
-            bool centre)
+bool browse(FolderPicker picker, HWND owner, const std::string& caption, const std::string& root,
+            std::string& directory, unsigned flags, bool centre)
 {
     if (!directory.empty() && !platform::directoryExists(directory))
         directory.clear();
+    if (const FolderPickerHook& hook = pickerHook()) {
+        const bool newFolder = (flags & present::kBrowseNewStyle) != 0 && (flags & present::kBrowseNoNewFolder) == 0;
+        const std::optional<std::string> chosen = hook({picker, caption, root, directory, newFolder});
+        if (!chosen)
+            return false;
+        directory = *chosen;
+        return true;
+    }
     // Drives without a medium give no system box while the dialog looks at them.
     const UINT errorMode = ::SetErrorMode(SEM_FAILCRITICALERRORS);
     AtExit restoreErrors([errorMode] { ::SetErrorMode(errorMode); });
@@ -89,22 +103,10 @@ bool browse(HWND owner, const std::string& caption, const std::string& root, std
 
 } // namespace
 
-unsigned BrowseFlags(bool showEdit, bool showFiles, bool allowNewFolder)
-{
-    unsigned flags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    if (showEdit)
-        flags |= BIF_EDITBOX;
-    if (showFiles)
-        flags |= BIF_BROWSEINCLUDEFILES;
-    if (!allowNewFolder)
-        flags |= BIF_NONEWFOLDERBUTTON;
-    return flags;
-}
-
 bool SelectDirectory(HWND owner, const std::string& caption, const std::string& root, std::string& directory)
 {
     std::string chosen = directory;
-    if (!browse(owner, caption, root, chosen, BrowseFlags(false, false, false), true))
+    if (!browse(FolderPicker::Source, owner, caption, root, chosen, BrowseFlags(false, false, false), true))
         return false;
     directory = chosen;
     return true;
@@ -113,7 +115,13 @@ bool SelectDirectory(HWND owner, const std::string& caption, const std::string& 
 bool BrowseForDirectory(HWND owner, const std::string& caption, const std::string& root, std::string& directory,
                         bool showEdit, bool showFiles, bool allowNewFolder)
 {
-    return browse(owner, caption, root, directory, BrowseFlags(showEdit, showFiles, allowNewFolder), false);
+    return browse(FolderPicker::Destination, owner, caption, root, directory,
+                  BrowseFlags(showEdit, showFiles, allowNewFolder), false);
+}
+
+void setFolderPickerHook(FolderPickerHook hook)
+{
+    pickerHook() = std::move(hook);
 }
 
 } // namespace arvento::win32

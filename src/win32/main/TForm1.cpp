@@ -3,12 +3,12 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include <variant>
+#include <functional>
 
 #include "platform/error.h"
+#include "present/main_rows.h"
 #include "present/status_text.h"
 #include "sets/profile_file.h"
-#include "status/status_check.h"
 #include "win32/common/app_title.h"
 #include "win32/common/artwork.h"
 #include "platform/at_exit.h"
@@ -25,10 +25,49 @@ constexpr const char* kClassName = "TForm1";
 constexpr const char* kPositionKey = "Software\\Arvento";
 // Fills the list once the window is up and painted.
 constexpr UINT kFirstActivation = WM_APP + 20;
+// The set file's folder changed on the disk (SetFileWatch).
+constexpr UINT kSetFileNotice = WM_APP + 21;
+// A save comes as several notices: they are taken together, this long after
+// the last; while something else is in the way, looked at again this often.
+constexpr UINT_PTR kSetFileTimer = 1;
+constexpr UINT kNoticesTogetherMs = 100;
+constexpr UINT kRetryMs = 250;
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 // Where the banner's band goes on below the picture.
 constexpr COLORREF kBannerBand = RGB(0x0B, 0x23, 0x43);
+
+// The list's rows are at least this tall at 96 dpi, as the Qt list's are. A
+// list view's row is as tall as its small images, so the status icons stand
+// centred in images of that height.
+constexpr int kRowHeight = 19;
+
+HIMAGELIST rowIcons(int icon, int height)
+{
+    HIMAGELIST list = ImageList_Create(icon, height, ILC_COLOR32, 4, 0);
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = icon;
+    info.bmiHeader.biHeight = -height; // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    for (int id : {IDI_STATUS_NEVER, IDI_STATUS_MISSING, IDI_STATUS_NOTCURRENT, IDI_STATUS_CURRENT}) {
+        void* bits = nullptr;
+        // Made all transparent; the icon's own transparency is kept where it is drawn.
+        HBITMAP image = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        const HGDIOBJ old = ::SelectObject(dc, image);
+        HICON status = LoadIconSized(id, icon, icon);
+        ::DrawIconEx(dc, 0, (height - icon) / 2, status, icon, icon, 0, nullptr, DI_NORMAL);
+        ::DestroyIcon(status);
+        ::SelectObject(dc, old);
+        ImageList_Add(list, image, nullptr);
+        ::DeleteObject(image);
+    }
+    ::DeleteDC(dc);
+    return list;
+}
 
 // A stored coordinate: absent -> def; present but not a 32-bit integer -> the
 // error that names the value.
@@ -167,21 +206,18 @@ void TForm1::FormCreate()
         tool.lpszText = const_cast<char*>(hints[i]);
         ::SendMessageA(tooltips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
     }
-    // A row's reason for its status as the list's tooltip, asked for when it
-    // shows (TTN_GETDISPINFO); a new row under the mouse takes the old one down.
-    TTTOOLINFOA listTool {};
-    listTool.cbSize = sizeof(listTool);
-    listTool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    listTool.hwnd = hwnd_;
-    listTool.uId = reinterpret_cast<UINT_PTR>(ListView1);
-    listTool.lpszText = LPSTR_TEXTCALLBACKA;
-    ::SendMessageA(tooltips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&listTool));
-    ::SendMessageA(tooltips_, TTM_SETMAXTIPWIDTH, 0, Scaled(400));
-    ::SetWindowSubclass(ListView1, &TForm1::listProc, 1, reinterpret_cast<DWORD_PTR>(this));
-
     // The list: report view, whole rows, grid lines, one row at most, no
-    // sorting, no editing; a row's reason as its tooltip.
-    ListView_SetExtendedListViewStyle(ListView1, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    // sorting, no editing. A row's info tip (LVN_GETINFOTIP) says its status
+    // in words and why the set has it. The info tip is the list view's own
+    // tooltip window: a screen reader reads a tooltip as it shows (its text is
+    // the tooltip's accessible name), so the status icon is never the only
+    // way to know a row's status, and no accessibility object of our own has
+    // to stand in for the list view's.
+    ListView_SetExtendedListViewStyle(ListView1,
+                                      LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP);
+    if (const HWND tips = ListView_GetToolTips(ListView1))
+        ::SendMessageA(tips, TTM_SETMAXTIPWIDTH, 0, Scaled(400));
+    ::SetWindowSubclass(ListView1, &TForm1::listProc, 1, 0);
     const char* columns[] = {"Set name", "Last run"};
     for (int i = 0; i < 2; ++i) {
         LVCOLUMNA column {};
@@ -192,12 +228,7 @@ void TForm1::FormCreate()
         ::SendMessageA(ListView1, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
     }
     const int icon = Scaled(16);
-    ImageList1 = ImageList_Create(icon, icon, ILC_COLOR32 | ILC_MASK, 4, 0);
-    for (int id : {IDI_STATUS_NEVER, IDI_STATUS_MISSING, IDI_STATUS_NOTCURRENT, IDI_STATUS_CURRENT}) {
-        HICON status = LoadIconSized(id, icon, icon);
-        ImageList_AddIcon(ImageList1, status);
-        ::DestroyIcon(status);
-    }
+    ImageList1 = rowIcons(icon, Scaled(kRowHeight));
     ListView_SetImageList(ListView1, ImageList1, LVSIL_SMALL);
 
     // The context menu; every item is always enabled.
@@ -256,6 +287,39 @@ void TForm1::FormCreate()
     layout();
     ::SetFocus(ListView1);
     Guard(hwnd_, [this] { restorePosition(); });
+    Guard(hwnd_, [this] { watchSetFile(); });
+}
+
+void TForm1::watchSetFile()
+{
+    std::string file;
+    try {
+        file = setFile_.path();
+    } catch (const Error&) {
+        return; // the refresh reports it, once
+    }
+    // Also a folder that did not exist yet when the window opened: the
+    // refresh tries again.
+    setFileWatch_.Start(file, hwnd_, kSetFileNotice);
+}
+
+void TForm1::takeSetFileChange()
+{
+    // Not in the middle of a command, a refresh or another window (which
+    // leaves this one disabled): it is taken once they are over.
+    if (closing_)
+        return;
+    if (refreshing_ || busy_ > 0 || commands_ > 0 || !::IsWindowEnabled(hwnd_)) {
+        ::SetTimer(hwnd_, kSetFileTimer, kRetryMs, nullptr);
+        return;
+    }
+    std::vector<present::ShownRow> shown;
+    for (const Row& row : rows_)
+        shown.push_back({row.setId, row.date});
+    const std::vector<present::RowSet> changed = present::ChangedRows(shown, ProfileFile(setFile_.path()));
+    for (const auto& [row, set] : changed)
+        setRowLastRun(row, set.date);
+    recheckRows(changed);
 }
 
 void TForm1::restorePosition()
@@ -376,24 +440,9 @@ void TForm1::checkRows(const std::vector<std::pair<int, BackupSet>>& rows)
 {
     if (rows.empty() || closing_)
         return;
-    StatusCheck check;
-    std::vector<BackupSet> sets;
-    for (const auto& row : rows)
-        sets.push_back(row.second);
     // Reports are taken on this thread, at most once per 15 ms.
-    Throttle shown([&] {
-        for (StatusEvent& event : check.mailbox().take()) {
-            if (auto* found = std::get_if<status_event::Found>(&event))
-                setRowStatus(rows[found->index].first, found->report);
-            else
-                wait_.Finish();
-        }
-    });
-    check.mailbox().setWake([&shown] { shown.poke(); });
-    AtExit quiet([&check] { check.mailbox().setWake({}); });
-    check.Start(std::move(sets));
-    if (!wait_.Wait())
-        check.LeaveBehind(leftBehind_); // the window is closing
+    present::CheckRows(rows, wait_, leftBehind_,
+                       [this](int row, const SetStatusReport& report) { setRowStatus(row, report); });
 }
 
 void TForm1::RefreshSetList()
@@ -409,6 +458,8 @@ void TForm1::RefreshSetList()
         focusList();
     });
 
+    if (!setFileWatch_.Watching())
+        watchSetFile();
     ListView_DeleteAllItems(ListView1);
     rows_.clear();
     std::vector<std::pair<int, BackupSet>> rows;
@@ -555,6 +606,9 @@ bool TForm1::AskYesNo(const present::Notice& notice)
 
 void TForm1::showPopupMenu(POINT screen)
 {
+    // The menu's own loop takes messages: no change of the set file meanwhile.
+    ++commands_;
+    AtExit done([this] { --commands_; });
     const int chosen = static_cast<int>(
         ::TrackPopupMenu(PopupMenu1, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, hwnd_, nullptr));
     if (chosen != 0)
@@ -563,6 +617,8 @@ void TForm1::showPopupMenu(POINT screen)
 
 void TForm1::command(int id)
 {
+    ++commands_;
+    AtExit done([this] { --commands_; });
     Guard(hwnd_, [&] {
         switch (id) {
         case IDM_Runset1:
@@ -615,6 +671,17 @@ LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam)
             Guard(hwnd_, [this] { FormActivate(); });
         }
         return 0;
+    case kSetFileNotice:
+        // Taken together: each notice puts the look further off.
+        ::SetTimer(hwnd_, kSetFileTimer, kNoticesTogetherMs, nullptr);
+        return 0;
+    case WM_TIMER:
+        if (wParam == kSetFileTimer) {
+            ::KillTimer(hwnd_, kSetFileTimer);
+            Guard(hwnd_, [this] { takeSetFileChange(); });
+            return 0;
+        }
+        break;
     case WM_SIZE:
         layout();
         return 0;
@@ -725,19 +792,18 @@ LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT TForm1::notify(const NMHDR& header)
 {
-    if (header.hwndFrom == tooltips_ && header.code == TTN_GETDISPINFOA) {
-        auto& tip = const_cast<NMTTDISPINFOA&>(reinterpret_cast<const NMTTDISPINFOA&>(header));
-        if (tip.hdr.idFrom == reinterpret_cast<UINT_PTR>(ListView1)) {
-            tipText_ = tipRow_ >= 0 && tipRow_ < static_cast<int>(rows_.size())
-                           ? rows_[static_cast<std::size_t>(tipRow_)].reason
-                           : std::string();
-            tip.lpszText = const_cast<char*>(tipText_.c_str());
-        }
-        return 0;
-    }
     if (header.hwndFrom != ListView1)
         return 0;
     switch (header.code) {
+    case LVN_GETINFOTIPA: {
+        auto& tip = const_cast<NMLVGETINFOTIPA&>(reinterpret_cast<const NMLVGETINFOTIPA&>(header));
+        if (tip.cchTextMax > 0 && tip.pszText) {
+            // Replaces what the list put in (the caption when it is cut off).
+            const std::string text = rowTip(tip.iItem);
+            lstrcpynA(tip.pszText, text.c_str(), tip.cchTextMax);
+        }
+        return 0;
+    }
     case NM_DBLCLK:
         // A double click anywhere in the list: on a row it runs the set, on
         // the empty part (which the first click left without selection) it
@@ -755,21 +821,35 @@ LRESULT TForm1::notify(const NMHDR& header)
     }
 }
 
-LRESULT CALLBACK TForm1::listProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+LRESULT CALLBACK TForm1::listProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
 {
-    auto* self = reinterpret_cast<TForm1*>(data);
-    if (message == WM_MOUSEMOVE) {
-        LVHITTESTINFO hit {};
-        hit.pt = POINT {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        const int row = ListView_SubItemHitTest(list, &hit);
-        if (row != self->tipRow_) {
-            self->tipRow_ = row;
-            ::SendMessageA(self->tooltips_, TTM_POP, 0, 0);
+    const bool ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    if (message == WM_KEYDOWN && wParam == VK_SPACE && ctrl) {
+        // Ctrl+Space takes the selection off the row the keyboard is on, and
+        // puts it back, as in the Qt list: the keyboard's way to no
+        // selection, where Run set and the menu offer Add set. A list view of
+        // one selection at most would only select.
+        const int row = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
+        if (row >= 0) {
+            const bool selected = ListView_GetItemState(list, row, LVIS_SELECTED) != 0;
+            ListView_SetItemState(list, row, selected ? 0 : LVIS_SELECTED, LVIS_SELECTED);
         }
-    } else if (message == WM_NCDESTROY) {
-        ::RemoveWindowSubclass(list, &TForm1::listProc, 1);
+        return 0;
     }
+    if (message == WM_CHAR && wParam == ' ' && ctrl)
+        return 0; // the same key, already taken
+    if (message == WM_NCDESTROY)
+        ::RemoveWindowSubclass(list, &TForm1::listProc, 1);
     return ::DefSubclassProc(list, message, wParam, lParam);
+}
+
+std::string TForm1::rowTip(int row) const
+{
+    if (row < 0 || row >= static_cast<int>(rows_.size()))
+        return {};
+    const Row& data = rows_[static_cast<std::size_t>(row)];
+    return present::RowSpokenText(rowCaption(row), data.status)
+           + (data.reason.empty() ? std::string() : "\r\n" + data.reason);
 }
 
 void TForm1::ListView1KeyDown(WORD key)

@@ -19,6 +19,7 @@
 #include "sets/set_file.h"
 #include "status/set_status.h"
 #include "win32/common/await_work.h"
+#include "win32/main/set_file_watch.h"
 
 namespace arvento::win32 {
 
@@ -77,7 +78,7 @@ private:
         std::string setId;
         std::string date; // as the set file holds it
         int status = -1;
-        std::string reason; // the tooltip
+        std::string reason; // said by the info tip
     };
 
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -103,10 +104,20 @@ private:
     // icon shown as its walk ends; returns when all are shown or the window
     // closes.
     void checkRows(const std::vector<std::pair<int, BackupSet>>& rows);
+    // The same with the window busy as during a refresh, the keyboard in the
+    // list afterwards; nothing at all for no rows.
+    void recheckRows(const std::vector<std::pair<int, BackupSet>>& rows);
+    // The set file changed on the disk (a scheduled run stamped a date):
+    // rows whose date changed show it and are checked again, once no
+    // command or other window is in the way.
+    void watchSetFile();
+    void takeSetFileChange();
     void addRow(const BackupSet& set);
     void setRowStatus(int row, const SetStatusReport& report);
     void setRowLastRun(int row, const std::string& date);
     std::string rowCaption(int row) const;
+    // A row's info tip: its name and status in words, then why it has it.
+    std::string rowTip(int row) const;
     // Where a message goes: the frame's top-left plus the offset, or centred
     // where the run window would open.
     POINT messagePlace(const present::Notice& notice) const;
@@ -132,16 +143,16 @@ private:
     HBITMAP banner_ = nullptr;
     HFONT font_ = nullptr;
     std::vector<Row> rows_;
-    // The row under the mouse, whose reason the list's tooltip shows.
-    int tipRow_ = -1;
-    std::string tipText_;
     SIZE minFrame_ {};
     int label1Width_ = 109;
     int lastRunLeftOut_ = 0;
     int busy_ = 0;
+    // Commands in progress (a menu open counts as one).
+    int commands_ = 0;
     bool activated_ = false;
     bool refreshing_ = false;
     bool closing_ = false;
+    SetFileWatch setFileWatch_;
 };
 
 } // namespace arvento::win32

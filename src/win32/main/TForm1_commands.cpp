@@ -5,7 +5,7 @@
 
 #include <shellapi.h>
 
-#include "platform/files.h"
+#include "present/main_rows.h"
 #include "present/run_checks.h"
 #include "present/status_text.h"
 #include "sets/profile_file.h"
@@ -21,14 +21,21 @@ namespace arvento::win32 {
 
 int TForm1::RecheckRow(int row, const BackupSet& set)
 {
-    // As during a refresh: no command can start while the walk runs.
+    recheckRows({{row, set}});
+    return RowStatus(row);
+}
+
+void TForm1::recheckRows(const std::vector<std::pair<int, BackupSet>>& rows)
+{
+    if (rows.empty())
+        return;
+    // As during a refresh: no command can start while the walks run.
     setBusy(true);
     AtExit restore([this] {
         setBusy(false);
         focusList();
     });
-    checkRows({{row, set}});
-    return RowStatus(row);
+    checkRows(rows);
 }
 
 std::optional<std::pair<bool, bool>> TForm1::DirectoriesExist(const BackupSet& set)
@@ -39,12 +46,7 @@ std::optional<std::pair<bool, bool>> TForm1::DirectoriesExist(const BackupSet& s
         setBusy(false);
         focusList();
     });
-    return wait_.Run<std::pair<bool, bool>>([source = set.source, destination = set.destination] {
-        // A path that is not a full one is never taken from the working directory.
-        const auto exists
-            = [](const std::string& path) { return platform::isFullPath(path) && platform::directoryExists(path); };
-        return std::pair(exists(source), exists(destination));
-    });
+    return wait_.Run<std::pair<bool, bool>>([set] { return present::LookForDirectories(set); });
 }
 
 bool TForm1::OpenRunWindow(int row, const BackupSet& set)

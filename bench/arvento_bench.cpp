@@ -121,28 +121,39 @@ std::string filler(std::size_t size)
     return bytes;
 }
 
-void fixtureStatus(const std::string& root)
+// Both sides of a set whose backup copies are all current: 1,000 directories
+// of `files` files each, `sizeOf(i)` bytes for the i-th file, at times that
+// repeat every 5,000 files.
+void fixtureMirrored(const std::string& root, int files, std::size_t largest,
+                     const std::function<std::size_t(int)>& sizeOf)
 {
-    const std::string bytes = filler(2000);
+    const std::string bytes = filler(largest);
     for (const char* side : {"/src", "/dst"}) {
         makeDirectory(root + side);
         makeDirectory(root + side + "/Docs");
     }
+    const char* const nameForm = files > 100 ? "/f%03d.dat" : "/f%02d.dat";
     char name[32];
     for (int d = 0; d < 1000; ++d) {
         std::snprintf(name, sizeof name, "/d%03d", d);
         const std::string sub = std::string("/Docs") + name;
         makeDirectory(root + "/src" + sub);
         makeDirectory(root + "/dst" + sub);
-        for (int f = 0; f < 100; ++f) {
-            std::snprintf(name, sizeof name, "/f%02d.dat", f);
-            const int i = d * 100 + f;
-            const std::size_t size = static_cast<std::size_t>(i * 37 % 2000);
+        for (int f = 0; f < files; ++f) {
+            std::snprintf(name, sizeof name, nameForm, f);
+            const int i = d * files + f;
+            const std::size_t size = sizeOf(i);
             const std::int64_t mtime = 1600000000 + (i % 5000) * 2;
             writeFile(root + "/src" + sub + name, bytes.data(), size, mtime);
             writeFile(root + "/dst" + sub + name, bytes.data(), size, mtime);
         }
     }
+}
+
+// 100,000 files of up to 2,000 bytes.
+void fixtureStatus(const std::string& root)
+{
+    fixtureMirrored(root, 100, 2000, [](int i) { return static_cast<std::size_t>(i * 37 % 2000); });
 }
 
 void fixtureSmall(const std::string& root, int files)
@@ -166,24 +177,7 @@ void fixtureSmall(const std::string& root, int files)
 // copies current.
 void fixtureLarge(const std::string& root)
 {
-    const std::string bytes = filler(10);
-    for (const char* side : {"/src", "/dst"}) {
-        makeDirectory(root + side);
-        makeDirectory(root + side + "/Docs");
-    }
-    char name[32];
-    for (int d = 0; d < 1000; ++d) {
-        std::snprintf(name, sizeof name, "/d%03d", d);
-        const std::string sub = std::string("/Docs") + name;
-        makeDirectory(root + "/src" + sub);
-        makeDirectory(root + "/dst" + sub);
-        for (int f = 0; f < 1000; ++f) {
-            std::snprintf(name, sizeof name, "/f%03d.dat", f);
-            const std::int64_t mtime = 1600000000 + ((d * 1000 + f) % 5000) * 2;
-            writeFile(root + "/src" + sub + name, bytes.data(), bytes.size(), mtime);
-            writeFile(root + "/dst" + sub + name, bytes.data(), bytes.size(), mtime);
-        }
-    }
+    fixtureMirrored(root, 1000, 10, [](int) { return std::size_t {10}; });
 }
 
 // A tree shaped like a home directory, on both sides, the backup copies

@@ -3,11 +3,12 @@
 # display (Xvfb + openbox): the message boxes' tests; the run window opened on
 # a set by its test host, listed, run (a newer backup copy answered with Yes
 # to All) and closed; then arvento.exe itself: its list with the sets' status
-# icons, Run set, Add set through the editor with typed paths, Remove
-# set, and Alt+F4. Every wait is on the windows' state, read from inside the prefix by
-# the probe of the test tree, or on a window's title. Screenshots of each step
-# are left in <build>/shots. Called by scripts/windows-leg.sh once the Windows build and
-# its core tests are done; the same environment (ARVENTO_WIN_BUILD).
+# icons, Run set, Run all sets with every set current, Add set through the
+# editor with typed paths, Remove set, and Alt+F4. Every wait is on the
+# windows' state, read from inside the prefix by the probe of the test tree,
+# or on a window's title. Screenshots of each step are left in <build>/shots.
+# Called by scripts/windows-leg.sh once the Windows build and its core tests
+# are done; the same environment (ARVENTO_WIN_BUILD).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=${ARVENTO_WIN_BUILD:-$root/build-win}
@@ -133,6 +134,19 @@ items | grep -q $'^3\tDocs' || fail "after the run the row is not Current: $(ite
 grep -q '^date=' "$prog/arvento.ini" || fail "no date stamped"
 shot 6-main-after-run
 
+# Run all sets (Tab from the list to its picture button, Space) with every
+# set current: the walk confirms it and a box says so, no run window opens;
+# Enter closes the box and the keyboard is back in the list.
+expect "the main window stays busy after the run" text "$main" $group Sets
+activate "$main"
+keys Tab space
+expect "Run all sets did not say every set is current" window Information
+shot 6b-all-sets-current
+expect "Run all sets opened a run window on a current set" gone Docs
+activate Information
+keys Return
+expect "the message stays" gone Information
+
 # Add set: only with no row selected (Ctrl+Space on the row takes its
 # selection off, as in any list), the menu key, a; the editor opens on the
 # source field, the set named after the source folder.
@@ -191,4 +205,4 @@ keys alt+F4
 expect "Alt+F4 did not close the main window" gone "$main"
 wait "$host_pid" || fail "arvento.exe ended with a failure: $(cat "$drive/program.log")"
 host_pid=
-echo "arvento.exe under Wine: listed, ran a set, added a set through the editor, removed a set, ended; screenshots in $shots"
+echo "arvento.exe under Wine: listed, ran a set, ran all sets (all current), added a set through the editor, removed a set, ended; screenshots in $shots"

@@ -7,8 +7,8 @@ namespace arvento::win32 {
 SetFileWatch::~SetFileWatch()
 {
     // The thread ends at the stop event; the worker then joins it.
-    if (stop_.handle)
-        ::SetEvent(stop_.handle);
+    if (stop_.valid())
+        ::SetEvent(stop_.get());
 }
 
 bool SetFileWatch::Start(const std::string& setFile, HWND window, UINT message)
@@ -25,14 +25,14 @@ bool SetFileWatch::Start(const std::string& setFile, HWND window, UINT message)
         folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE);
     if (change == INVALID_HANDLE_VALUE)
         return false;
-    if (!stop_.handle)
-        stop_.handle = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (!stop_.handle) {
+    if (!stop_.valid())
+        stop_.reset(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (!stop_.valid()) {
         ::FindCloseChangeNotification(change);
         return false;
     }
     change_.handle = change;
-    worker_.start([change, stop = stop_.handle, window, message](std::stop_token) {
+    worker_.start([change, stop = stop_.get(), window, message](std::stop_token) {
         const HANDLE handles[] = {stop, change};
         while (::WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
             ::PostMessageA(window, message, 0, 0);

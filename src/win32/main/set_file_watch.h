@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "platform/unique_handle.h"
 #include "platform/worker.h"
 
 namespace arvento::win32 {
@@ -27,18 +28,18 @@ public:
     bool Watching() const { return change_.handle != nullptr; }
 
 private:
-    // A handle closed with its own function when its owner goes.
-    struct Owned {
+    // A change notification is closed by its own function, not CloseHandle,
+    // so UniqueHandle cannot hold it.
+    struct ChangeNotification {
         HANDLE handle = nullptr;
-        BOOL(WINAPI* close)(HANDLE) = nullptr;
-        ~Owned()
+        ~ChangeNotification()
         {
             if (handle)
-                close(handle);
+                ::FindCloseChangeNotification(handle);
         }
     };
-    Owned change_ {nullptr, &::FindCloseChangeNotification};
-    Owned stop_ {nullptr, &::CloseHandle};
+    ChangeNotification change_;
+    platform::UniqueHandle stop_;
     // Declared last, so it has ended before the handles it waits on close.
     platform::Worker worker_;
 };
